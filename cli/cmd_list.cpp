@@ -1,0 +1,33 @@
+#include <iostream>
+
+#include "commands.h"
+#include "view/page.h"
+
+namespace quelmar::cli {
+namespace {
+
+// The element list of file F, one row per line.
+int list(Invocation& inv)
+{
+    long long f = 0;
+    if (inv.args.size() != 1 || !ParsePosition(inv.args[0], f)) {
+        std::cerr << "usage: quelmar-cli list F\n";
+        return kCannotRun;
+    }
+    if (int status = PlainLoad(inv.ctx); status != kOk)
+        return status;
+    AppContext& ctx = inv.ctx;
+    if (f < 1 || static_cast<std::size_t>(f) > ctx.Files.Count()) {
+        std::cerr << "quelmar-cli: there is no file " << f << " (" << ctx.Files.Count() << " loaded)\n";
+        return kCannotRun;
+    }
+    ShowFile(ctx, ctx.Files.Item(f)->Name);
+    for (const auto& row : ctx.List1.Rows)
+        std::cout << row << "\n";
+    return kOk;
+}
+
+RegisterCommand reg("list", "list F         the element list of file F (1-based)", list);
+
+} // namespace
+} // namespace quelmar::cli

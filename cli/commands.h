@@ -1,0 +1,51 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/context.h"
+
+namespace quelmar::cli {
+
+// Exit statuses of quelmar-cli.
+inline constexpr int kOk = 0;
+inline constexpr int kFound = 1;     // a syntax error, a broken link, a refused save
+inline constexpr int kCannotRun = 2; // usage, missing folders, unreadable or missing files
+
+struct Invocation {
+    AppContext& ctx;
+    std::vector<std::string> args;  // the command's own arguments
+};
+
+using CommandFn = std::function<int(Invocation&)>;
+
+struct CommandInfo {
+    std::string usage;  // e.g. "page F E"
+    CommandFn run;
+};
+
+std::map<std::string, CommandInfo>& Registry();
+
+// Registers a command at start-up; each command file holds one.
+struct RegisterCommand {
+    RegisterCommand(const std::string& name, const std::string& usage, CommandFn fn)
+    {
+        Registry()[name] = CommandInfo{usage, std::move(fn)};
+    }
+};
+
+// Loads the data set as the desktop program does at start-up. Returns kOk, or the exit
+// status when the load could not run (a missing data file, an unreadable file list or
+// definition).
+int PlainLoad(AppContext& ctx);
+
+// Reads a 1-based position argument; false (with a message on standard error) when it is
+// not a whole number within range.
+bool ParsePosition(const std::string& text, long long& value);
+
+// The style setting of start-up: options.txt, else "default.css".
+void ApplyStartupStyle(AppContext& ctx);
+
+} // namespace quelmar::cli

@@ -1,0 +1,156 @@
+// quelmar-cli: the headless tool for modders' scripts and CI.
+#include <climits>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "cli_ui.h"
+#include "commands.h"
+#include "data/loader.h"
+#include "text/vb_error.h"
+
+namespace quelmar::cli {
+
+std::map<std::string, CommandInfo>& Registry()
+{
+    static std::map<std::string, CommandInfo> registry;
+    return registry;
+}
+
+bool ParsePosition(const std::string& text, long long& value)
+{
+    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) {
+        std::cerr << "quelmar-cli: not a position: " << text << "\n";
+        return false;
+    }
+    value = std::stoll(text);
+    return true;
+}
+
+int PlainLoad(AppContext& ctx)
+{
+    if (LoadAllFiles(ctx)) {
+        std::cerr << "quelmar-cli: a listed data file is missing in " << ctx.DataPath << "\n";
+        return kCannotRun;
+    }
+    if (!ctx.LoadProblems.empty()) {
+        for (const auto& p : ctx.LoadProblems)
+            std::cerr << "quelmar-cli: cannot read " << p.Path << ": " << p.Reason << "\n";
+        return kCannotRun;
+    }
+    return kOk;
+}
+
+} // namespace quelmar::cli
+
+namespace {
+
+using namespace quelmar;
+
+bool isDir(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string executableDir()
+{
+    char buf[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0)
+        return ".";
+    std::string path(buf, static_cast<std::size_t>(n));
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+std::string fullPath(const std::string& path)
+{
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real)
+        return path;
+    std::string out(real);
+    std::free(real);
+    return out;
+}
+
+void usage(std::ostream& os)
+{
+    os << "usage: quelmar-cli [--program-dir DIR] [--data-path DIR] COMMAND [ARGS...]\n\ncommands:\n";
+    for (const auto& [name, info] : cli::Registry())
+        os << "  " << info.usage << "\n";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string programDir, dataPath;
+    std::size_t i = 0;
+    for (; i < args.size(); ++i) {
+        if (args[i] == "--program-dir" || args[i] == "--data-path") {
+            if (i + 1 >= args.size()) {
+                std::cerr << "quelmar-cli: " << args[i] << " needs a folder\n";
+                return cli::kCannotRun;
+            }
+            (args[i] == "--program-dir" ? programDir : dataPath) = args[i + 1];
+            ++i;
+        } else if (args[i] == "--help" || args[i] == "-h") {
+            usage(std::cout);
+            return cli::kOk;
+        } else {
+            break;
+        }
+    }
+    if (i >= args.size()) {
+        usage(std::cerr);
+        return cli::kCannotRun;
+    }
+    const std::string command = args[i];
+    auto found = cli::Registry().find(command);
+    if (found == cli::Registry().end()) {
+        std::cerr << "quelmar-cli: unknown command: " << command << "\n";
+        usage(std::cerr);
+        return cli::kCannotRun;
+    }
+
+    if (programDir.empty()) {
+        const char* env = std::getenv("QUELMAR_PROGRAM_DIR");
+        programDir = (env && *env) ? env : executableDir();
+    }
+    if (!isDir(programDir)) {
+        std::cerr << "quelmar-cli: the program folder does not exist: " << programDir << "\n";
+        return cli::kCannotRun;
+    }
+    if (dataPath.empty()) {
+        std::string text;
+        if (ReadWholeFile(programDir + "/datapath.txt", text)) {
+            auto end = text.find_first_of("\r\n");
+            dataPath = text.substr(0, end);
+        }
+    }
+    if (dataPath.empty()) {
+        std::cerr << "quelmar-cli: no data path: give --data-path or write it into " << programDir
+                  << "/datapath.txt\n";
+        return cli::kCannotRun;
+    }
+    if (!isDir(dataPath)) {
+        std::cerr << "quelmar-cli: the data path is not a folder: " << dataPath << "\n";
+        return cli::kCannotRun;
+    }
+
+    cli::CliUserInterface ui;
+    AppContext ctx(ui);
+    ctx.ProgramDir = fullPath(programDir);
+    ctx.DataPath = fullPath(dataPath);
+    cli::Invocation inv{ctx, std::vector<std::string>(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end())};
+    try {
+        return found->second.run(inv);
+    } catch (const QuitProgram& quit) {
+        return quit.Code;
+    }
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/element_list.h"
+#include "app/splash.h"
+#include "data/structure.h"
+#include "text/parser.h"
+#include "user_interface.h"
+
+namespace quelmar {
+
+class DataFileReader;
+class frmSelectEntry;
+class FileSystem;
+
+// A file a load could not read (files.cfg, a definition file, a data file that exists but
+// cannot be opened): shown to the user, and kept for quelmar-cli's exit status.
+struct LoadProblem {
+    std::string Path;
+    std::string Reason;
+};
+
+// The program-wide state: one instance for the desktop program or a CLI run; every test
+// makes its own. Routines take it explicitly.
+struct AppContext {
+    explicit AppContext(IUserInterface& ui);
+    ~AppContext();
+    AppContext(const AppContext&) = delete;
+    AppContext& operator=(const AppContext&) = delete;
+
+    IUserInterface& UI;
+    FileSystem& FS;  // file operations of the save; tests put a failing one in
+
+    // The program folder (files.cfg, definitions, style sheets, settings, log.txt,
+    // temp.html) and the command line ("", "checkall" or one data file's name).
+    std::string ProgramDir;
+    std::string CommandLine;
+
+    // The one tokenizer.
+    modParser Parser;
+
+    // The catalogue of top-level block nodes.
+    FileCatalogue Files;
+
+    // Settings.
+    std::string DataPath;
+    std::string StyleFile;
+    bool StartMaximized = false;
+
+    // Shared state of a load.
+    bool SyntaxCheckMode = false;
+    std::string CurrentFileName;
+    std::string CurrentBlockName;
+    DataFileReader* Reader = nullptr;  // the open data file while one is read
+    std::ofstream LoadLog;
+    std::vector<LoadProblem> LoadProblems;  // of the last load
+    int ReadFailures = 0;                   // blocks of the last load that failed
+
+    // Windows the core fills.
+    frmSplash Splash;
+    ElementList List1;
+    std::unique_ptr<frmSelectEntry> Picker;  // loaded or not
+
+    // Page builder and editing.
+    int ShownFileIndex = 0;  // 1-based position in Files; 0 before any file was shown
+    bool EditAborted = false;
+
+    // Link checker and search.
+    int LinkCheckLevel = 0;
+    std::string LinkCheckCurrentId;
+    std::string SearchText;
+
+    // Writer's nesting level.
+    int WriteLevel = 0;
+
+    // Program version, for the caption.
+    int VersionMajor;
+    int VersionMinor;
+    int VersionRevision;
+
+    // Full paths of files in the program folder and the data path.
+    std::string ProgramFile(const std::string& name) const;
+    std::string DataFile(const std::string& name) const;
+
+    // A message box with the program's title when no title is given.
+    MsgResult MsgBox(const std::string& text, MsgButtons buttons = MsgButtons::OK, MsgIcon icon = MsgIcon::None,
+                     const std::string& title = std::string());
+
+    // The splash window: load (reuse when loaded), show, repaint, unload.
+    void SplashLoad();
+    void SplashShow();
+    void SplashRepaint();
+    void SplashUnload();
+};
+
+} // namespace quelmar

@@ -1,0 +1,99 @@
+#include "data/data_reader.h"
+
+#include <cstring>
+
+namespace quelmar {
+
+namespace {
+constexpr std::size_t kChunk = 1 << 16;
+}
+
+DataFileReader::~DataFileReader() { Close(); }
+
+bool DataFileReader::Open(const std::string& path)
+{
+    Close();
+    file_ = std::fopen(path.c_str(), "rb");
+    if (!file_)
+        return false;
+    buf_.resize(kChunk);
+    pos_ = len_ = 0;
+    eofSeen_ = false;
+    nextLine_ = 1;
+    return true;
+}
+
+void DataFileReader::Close()
+{
+    if (file_)
+        std::fclose(file_);
+    file_ = nullptr;
+}
+
+bool DataFileReader::fill()
+{
+    if (!file_ || eofSeen_)
+        return false;
+    if (pos_ > 0) {
+        std::memmove(buf_.data(), buf_.data() + pos_, len_ - pos_);
+        len_ -= pos_;
+        pos_ = 0;
+    }
+    if (len_ == buf_.size())
+        buf_.resize(buf_.size() * 2);
+    std::size_t n = std::fread(buf_.data() + len_, 1, buf_.size() - len_, file_);
+    if (n == 0) {
+        eofSeen_ = true;
+        return false;
+    }
+    len_ += n;
+    return true;
+}
+
+bool DataFileReader::AtEnd()
+{
+    if (pos_ < len_)
+        return false;
+    return !fill();
+}
+
+bool DataFileReader::ReadLine(std::string& line)
+{
+    line.clear();
+    if (AtEnd())
+        return false;
+    for (;;) {
+        const char* start = buf_.data() + pos_;
+        const std::size_t avail = len_ - pos_;
+        const void* lf = std::memchr(start, '\n', avail);
+        const void* cr = std::memchr(start, '\r', lf ? static_cast<const char*>(lf) - start : avail);
+        const char* stop = static_cast<const char*>(cr ? cr : lf);
+        if (stop) {
+            line.append(start, static_cast<std::size_t>(stop - start));
+            pos_ += static_cast<std::size_t>(stop - start) + 1;
+            if (*stop == '\r') {
+                // CR LF is one line end; the LF may lie in the next chunk.
+                if (pos_ >= len_)
+                    fill();
+                if (pos_ < len_ && buf_[pos_] == '\n')
+                    ++pos_;
+            }
+            ++nextLine_;
+            return true;
+        }
+        line.append(start, avail);
+        pos_ = len_;
+        if (!fill()) {
+            ++nextLine_;
+            return true;  // the last line, without a line end
+        }
+    }
+}
+
+bool DataFileReader::SkipLine()
+{
+    std::string ignored;
+    return ReadLine(ignored);
+}
+
+} // namespace quelmar

@@ -1,0 +1,178 @@
+#include "data/loader.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "app/context.h"
+#include "data/cut_block.h"
+#include "data/data_reader.h"
+#include "data/read_structure.h"
+#include "messages.h"
+
+namespace quelmar {
+
+bool ReadWholeFile(const std::string& path, std::string& text, std::string* reason)
+{
+    text.clear();
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (reason)
+            *reason = std::strerror(errno);
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        if (reason)
+            *reason = std::strerror(EISDIR);
+        return false;
+    }
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        if (reason)
+            *reason = std::strerror(errno);
+        return false;
+    }
+    char buf[1 << 16];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        text.append(buf, n);
+    const bool failed = std::ferror(f) != 0;
+    const int err = errno;
+    std::fclose(f);
+    if (failed) {
+        if (reason)
+            *reason = std::strerror(err);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+bool isFile(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+void problem(AppContext& ctx, const std::string& text, const std::string& path, const std::string& reason)
+{
+    ctx.LoadProblems.push_back({path, reason});
+    ctx.MsgBox(text);
+}
+
+// Reads every top-level block of one definition against the open data file.
+void readBlocks(AppContext& ctx, clsFileEmu& buffer)
+{
+    modParser& p = ctx.Parser;
+    for (;;) {
+        p.ParseLine(CleanLine(buffer.ReadLine()));
+        const SharedText header = p.LineTextShared();
+        const SharedText end = p.GetParamShared("end");
+        const SharedText start = p.GetParamShared("start");
+        clsFileEmu body = CutBlock(p, buffer, 1);
+        NodePtr node = ReadStructure(ctx, header, 0, body, std::string());
+        if (!node)
+            node = std::make_unique<clsStructure>();
+        node->BlockEndStr = end;
+        node->BlockStartStr = start;
+        ctx.Files.Add(std::move(node));
+        if (buffer.AtEndOfStream())
+            break;
+        // What follows the block's end_struct, empty lines at its start dropped, is read as
+        // the next block; only empty lines left make a header that does not exist.
+        const std::string rest = buffer.ReadAll();
+        buffer.SetText(rest);
+    }
+}
+
+} // namespace
+
+bool LoadAllFiles(AppContext& ctx)
+{
+    ctx.LoadProblems.clear();
+    ctx.ReadFailures = 0;
+    ctx.SplashLoad();
+    ctx.Splash.lblCaption = msg::LoadingFiles;
+    ctx.SplashShow();
+
+    if (ctx.LoadLog.is_open())
+        ctx.LoadLog.close();
+    ctx.LoadLog.clear();
+    ctx.LoadLog.open(ctx.ProgramFile("log.txt"), std::ios::binary | std::ios::trunc);
+
+    clsFileEmu list;
+    const std::string& cmdLine = ctx.CommandLine;
+    if (cmdLine.empty() || EqualsNoCase(cmdLine, msg::CheckAll)) {
+        if (!cmdLine.empty())
+            ctx.SyntaxCheckMode = true;
+        const std::string path = ctx.ProgramFile("files.cfg");
+        std::string text, reason;
+        if (!ReadWholeFile(path, text, &reason)) {
+            problem(ctx, msg::CantReadFileList + path + ": " + reason, path, reason);
+        }
+        list.SetText(text);
+    } else {
+        ctx.SyntaxCheckMode = true;
+        list.SetText(cmdLine);
+    }
+
+    while (!list.AtEndOfStream()) {
+        const std::string name = list.ReadLine();
+        if (name == msg::EndOfFileList)
+            break;
+        if (name.empty())
+            continue;
+        ctx.CurrentFileName = name;
+        ctx.Splash.lblCounter = "0";
+
+        const std::string dataPath = ctx.DataFile(name + ".dat");
+        if (!isFile(dataPath)) {
+            if (name[0] == '#')
+                continue;
+            ctx.MsgBox(msg::CouldntFind + name + msg::DotDatIn + ctx.DataPath + "." + msg::CrLf +
+                       msg::SelectCorrectPath + msg::CrLf + msg::AbortQuits);
+            ctx.LoadLog.close();
+            return true;
+        }
+
+        DataFileReader reader;
+        if (!reader.Open(dataPath)) {
+            const std::string reason = std::strerror(errno);
+            problem(ctx, msg::CantOpenDataFile + dataPath + ": " + reason, dataPath, reason);
+            continue;
+        }
+        ctx.Splash.lblAktFile = name + ".dat";
+        ctx.SplashRepaint();
+
+        const std::string defPath = ctx.ProgramFile(name + ".cfg");
+        std::string defText, reason;
+        if (!ReadWholeFile(defPath, defText, &reason)) {
+            problem(ctx, msg::CantReadDefinition + defPath + ": " + reason + msg::CrLf + msg::FileNotLoaded, defPath,
+                    reason);
+            continue;
+        }
+        clsFileEmu buffer;
+        buffer.SetText(defText);
+
+        ctx.Reader = &reader;
+        try {
+            readBlocks(ctx, buffer);
+        } catch (...) {
+            ctx.Reader = nullptr;
+            throw;
+        }
+        ctx.Reader = nullptr;
+        reader.Close();
+    }
+
+    ctx.LoadLog.close();
+    ctx.SplashUnload();
+    // A check that could not read every line has not found the data free of errors.
+    if (ctx.SyntaxCheckMode && ctx.LoadProblems.empty() && ctx.ReadFailures == 0)
+        ctx.MsgBox(msg::SyntaxOk, MsgButtons::OK, MsgIcon::Information, msg::SyntaxCheckerTitle);
+    return false;
+}
+
+} // namespace quelmar

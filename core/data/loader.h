@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quelmar {
+
+struct AppContext;
+
+// Loads every data file of the file list (files.cfg, or the command line) into ctx.Files,
+// appending one node per top-level block of each definition. Returns true when a listed
+// data file was missing: the user has been told and a new data path must be chosen.
+bool LoadAllFiles(AppContext& ctx);
+
+// Reads a whole file as 8-bit text; false (and the reason) when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& text, std::string* reason = nullptr);
+
+} // namespace quelmar

@@ -1,0 +1,218 @@
+#include "data/read_structure.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "app/context.h"
+#include "data/cut_block.h"
+#include "data/data_reader.h"
+#include "data/syntax_report.h"
+#include "messages.h"
+#include "text/numeric.h"
+#include "text/vb_error.h"
+
+namespace quelmar {
+
+namespace {
+
+// The data file ended where the definition wanted another line.
+struct DataFileExhausted {};
+
+const SharedText& typeText(const std::string& lowerCommand)
+{
+    static const SharedText i("int"), d("dec"), s("str"), m("mch"), p("par");
+    if (lowerCommand == "int")
+        return i;
+    if (lowerCommand == "dec")
+        return d;
+    if (lowerCommand == "str")
+        return s;
+    if (lowerCommand == "mch")
+        return m;
+    return p;
+}
+
+// A lista count: the number the line holds, rounded half to even, within 16 bits.
+int listaCount(const std::string& lastLine)
+{
+    auto number = ToNumber(StripComment(lastLine));
+    if (!number)
+        throw VbError::TypeMismatch();
+    double rounded = std::nearbyint(*number);  // the default rounding mode is half to even
+    if (rounded < -32768.0 || rounded > 32767.0)
+        throw VbError::Overflow();
+    return static_cast<int>(rounded);
+}
+
+class BlockReader {
+public:
+    BlockReader(AppContext& ctx, int depth) : ctx_(ctx), depth_(depth) {}
+
+    NodePtr read(const SharedText& header, clsFileEmu& body, const std::string& lastLine);
+
+private:
+    // Reads the next data line into lastData_ (cleaned); false when it begins with the end
+    // marker while the first body line is served (the list ends there).
+    bool takeDataLine(bool firstBodyLine);
+    void skipDataLine();
+    void check();
+
+    AppContext& ctx_;
+    int depth_;
+    std::string raw_;
+    std::string lastData_;
+    std::string endMarker_;
+};
+
+void BlockReader::skipDataLine()
+{
+    if (!ctx_.Reader || !ctx_.Reader->SkipLine())
+        throw DataFileExhausted{};
+}
+
+bool BlockReader::takeDataLine(bool firstBodyLine)
+{
+    if (!ctx_.Reader || !ctx_.Reader->ReadLine(raw_))
+        throw DataFileExhausted{};
+    lastData_ = CleanLine(raw_);
+    if (firstBodyLine && !endMarker_.empty() && lastData_.compare(0, endMarker_.size(), endMarker_) == 0)
+        return false;
+    if (ctx_.SyntaxCheckMode)
+        ReportSyntaxError(ctx_, lastData_, std::to_string(ctx_.Reader->LineNumber() - 1));
+    return true;
+}
+
+NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std::string& lastLine)
+{
+    modParser& p = ctx_.Parser;
+    auto B = std::make_unique<clsStructure>();
+    B->ScriptBlock = std::make_unique<clsFileEmu>(body);
+    B->BlockCommand = header;
+    p.ParseLine(header.str());
+
+    if (ctx_.LoadLog.is_open()) {
+        const std::int64_t readSoFar = ctx_.Reader ? ctx_.Reader->LineNumber() - 1 : 0;
+        ctx_.LoadLog << readSoFar << "  " << header.str() << "\r\n";
+    }
+
+    if (p.HasParam("special"))
+        B->Specials = p.GetParamShared("special");
+    if (depth_ > kMaxBlockDepth)
+        throw VbError::OutOfStackSpace();
+    if (ContainsNoCase(B->Specials.str(), "skip_line"))
+        skipDataLine();
+
+    int limit = 32000;
+    const bool lista = ContainsNoCase(B->Specials.str(), "lista");
+    if (lista)
+        limit = listaCount(lastLine);
+
+    const SharedText endMarker = p.GetParamShared("end");
+    endMarker_ = endMarker.str();
+    B->Name = p.Words(1);
+    const std::string elementName = B->Name + msg::EntrySuffix;
+    const bool readOne = B->Specials.find("read_one") != std::string::npos;
+
+    std::int16_t counter = 0;
+    for (;;) {
+        if (counter == limit) {
+            B->StoppedAtLimit = !lista;
+            return B;
+        }
+        if (counter == INT16_MAX)
+            throw VbError::Overflow();
+        ++counter;
+
+        auto E = std::make_unique<clsStructure>();
+        E->BlockEndStr = endMarker;
+        bool named = false;
+        body.SetAktLine(1);
+
+        while (!body.AtEndOfStream()) {
+            const bool firstBodyLine = body.AktLine() == 1;
+            const std::int32_t lineNumber = body.AktLine();
+            p.ParseLine(CleanLine(body.ReadLine()));
+            const std::string& cmd = p.CommandLower();
+
+            if (cmd == "begin_struct") {
+                const SharedText text = p.LineTextShared();
+                const SharedText start = p.GetParamShared("start");
+                const SharedText end = p.GetParamShared("end");
+                if (!ContainsNoCase(p.GetParamShared("special").str(), "no_start_line")) {
+                    if (!takeDataLine(firstBodyLine))
+                        return B;
+                }
+                clsFileEmu nestedBody = CutBlock(p, body, lineNumber);
+                ctx_.CurrentBlockName = B->Name;
+                NodePtr N = ReadStructure(ctx_, text, depth_ + 1, nestedBody, lastData_);
+                if (!N)
+                    N = std::make_unique<clsStructure>();
+                N->BlockStartStr = start;
+                N->BlockEndStr = end;
+                N->NotDeleteable = true;
+                E->SubStructs.Add(std::move(N));
+                if (depth_ == 0) {
+                    ctx_.Splash.lblCounter = std::to_string(B->SubStructs.Count());
+                    ctx_.SplashRepaint();
+                }
+                continue;
+            }
+
+            if (!takeDataLine(firstBodyLine))
+                return B;
+            const bool isValueType = cmd == "int" || cmd == "dec" || cmd == "str";
+            if (!isValueType && cmd != "mch" && cmd != "par")
+                continue;  // the data line stays used up
+
+            clsStructureEntry F;
+            if (p.HasParam("special"))
+                F.Specials = p.GetParamShared("special");
+            F.Typ = typeText(cmd);
+            F.Name = p.WordShared(1);
+            F.Value = StripComment(lastData_);
+            if (isValueType) {
+                if (p.HasWord("is_name")) {
+                    E->Name = F.Value;
+                    named = true;
+                    F.IsName = true;
+                }
+                if (p.HasWord("is_id")) {
+                    E->id = F.Value;
+                    F.IsId = true;
+                }
+            } else {
+                F.EntryCommand = p.LineTextShared();
+                if (cmd == "par")
+                    F.ParFor = p.GetParamShared("for");
+            }
+            E->Entries.Add(std::move(F));
+        }
+
+        if (!named)
+            E->Name = elementName;
+        B->SubStructs.Add(std::move(E));
+        if (readOne)
+            return B;
+    }
+}
+
+} // namespace
+
+NodePtr ReadStructure(AppContext& ctx, const SharedText& header, int depth, clsFileEmu& body,
+                      const std::string& lastLine)
+{
+    // Each call handles the failures of its own steps: it shows them and yields no node.
+    try {
+        BlockReader reader(ctx, depth);
+        return reader.read(header, body, lastLine);
+    } catch (const DataFileExhausted&) {
+        ++ctx.ReadFailures;
+        ctx.MsgBox(msg::ReadPastEnd);
+    } catch (const VbError& e) {
+        ++ctx.ReadFailures;
+        ctx.MsgBox(msg::ErrorPrefix + std::to_string(e.Number) + msg::CrLf + e.Description);
+    }
+    return nullptr;
+}
+
+} // namespace quelmar

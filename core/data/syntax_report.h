@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+namespace quelmar {
+
+struct AppContext;
+
+// Tests a data line against its definition line (the tokenizer's last line when
+// `definitionLine` is empty). Returns when the line passes; otherwise shows the report and
+// ends the program (throws QuitProgram with code 1).
+void ReportSyntaxError(AppContext& ctx, const std::string& line, const std::string& lineNumber,
+                       const std::string& definitionLine = std::string());
+
+// The info text of the first fault of the line, or "" when it passes.
+std::string FindSyntaxFault(AppContext& ctx, const std::string& line);
+
+} // namespace quelmar

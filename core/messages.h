@@ -1,0 +1,81 @@
+#pragma once
+
+// Every fixed text the program shows or writes, kept in one place so that code and tests
+// use the same letters. Some are German, as the program has always shown them.
+namespace quelmar::msg {
+
+inline constexpr const char* ProgramTitle = "Quelmar File Viewer";
+inline constexpr const char* CrLf = "\r\n";
+
+// Line buffer
+inline constexpr const char* EndOfStream = "fehler:AtEndOfStream";
+
+// Reader and loader
+inline constexpr const char* ReadPastEnd = "\r\nEinlesen hinter Dat.Ende, weiter.";
+inline constexpr const char* ErrorPrefix = "Fehler ";
+inline constexpr const char* EntrySuffix = "-entry";
+inline constexpr const char* EndOfFileList = "end_of_file;";
+inline constexpr const char* CheckAll = "checkall";
+inline constexpr const char* LoadingFiles = "loading files...";
+inline constexpr const char* SyntaxOk = "Syntax check: no errors found";
+inline constexpr const char* SyntaxCheckerTitle = "Syntax Checker";
+inline constexpr const char* CouldntFind = "Couldn't find the file ";
+inline constexpr const char* DotDatIn = ".dat in ";
+inline constexpr const char* SelectCorrectPath = "You can now select the correct datapath.";
+inline constexpr const char* AbortQuits = "When you abort the following dialog, the program will quit.";
+inline constexpr const char* CantReadFileList = "Couldn't read the file list ";
+inline constexpr const char* CantReadDefinition = "Couldn't read the definition file ";
+inline constexpr const char* CantOpenDataFile = "Couldn't open the data file ";
+inline constexpr const char* FileNotLoaded = "The file is not loaded.";
+
+// Syntax error report
+inline constexpr const char* FoundErrorTitle = "Found Error";
+inline constexpr const char* MissingSemicolon = "Missing ';'";
+inline constexpr const char* NoInteger = "Value is no integer number.";
+inline constexpr const char* DecimalInsteadOfInteger = "Value is decimal instead of integer.";
+inline constexpr const char* NotANumber = "Value is not a number.";
+inline constexpr const char* BadStartMarker = "Error in block start marker.";
+inline constexpr const char* BadEndMarker = "Error in block end marker.";
+
+// Navigation, editing
+inline constexpr const char* EnterNewValue = "Enter the new value for ";
+inline constexpr const char* ReallyDelete = "Really delete this?";
+inline constexpr const char* DeleteTitle = "Delete";
+inline constexpr const char* EditValueCaption = "Edit Value";
+inline constexpr const char* WrongWayText = "Use the \"Abort\"-Button or ESC.";
+inline constexpr const char* WrongWayTitle = "Wrong Way ;)";
+inline constexpr const char* PickerCaption = "Edit: Select Element";
+inline constexpr const char* MinusOneNothing = "-1 nothing";
+inline constexpr const char* MinusOneInvalidRow = "(-1 is invalid)";
+inline constexpr const char* MinusOneInvalid = "-1 is invalid.";
+inline constexpr const char* Abort = "abort";
+inline constexpr const char* IdPrompt = "id:";
+inline constexpr const char* NotANumberAnswer = "That's not a number!";
+inline constexpr const char* ErrorTitle = "Error";
+inline constexpr const char* IdExists = "ID already exists!";
+
+// Saving
+inline constexpr const char* CannotSaveText = "This file has the \"cannot be saved\" flag.";
+inline constexpr const char* CannotSaveTitle = "Cannot Save";
+inline constexpr const char* Done = "Done.";
+
+// Checking tools
+inline constexpr const char* CheckingLinks = "checking links...";
+inline constexpr const char* LinkCheckComplete = "Link check complete.";
+inline constexpr const char* SearchFor = "Search for:";
+
+// Start-up, main window, commands
+inline constexpr const char* FolderPrompt =
+    "Select data files folder.\r\nExample: C:\\Program Files\\Quelmar\\data\\default";
+inline constexpr const char* FolderDialogDefaultTitle = "W\xe4hlen Sie einen Ordner aus";
+inline constexpr const char* PathDoesntExist = "Path to the data files doesn't exist. Check datapath.txt!";
+inline constexpr const char* ReallyExit = "Do you really want to exit?";
+inline constexpr const char* ReloadWarning = "This will reload all data files.\r\nAll changes will be lost!";
+inline constexpr const char* Ok = "Ok.";
+inline constexpr const char* ChooseStyleCaption = "Choose Style";
+inline constexpr const char* SelectStyle = "Select a style from the left!";
+inline constexpr const char* DefaultStyle = "default.css";
+inline constexpr const char* StartPageHeading = "<h1>Quelmar File Viewer</h1>";
+inline constexpr const char* SplashInitialCaption = "Form2";
+
+} // namespace quelmar::msg

@@ -1,0 +1,138 @@
+#include "text/file_emu.h"
+
+#include "text/vb_error.h"
+
+namespace quelmar {
+
+namespace {
+std::vector<std::string> splitAt(const std::string& text, const std::string& sep)
+{
+    std::vector<std::string> lines;
+    if (text.empty())
+        return lines;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t hit = text.find(sep, start);
+        if (hit == std::string::npos) {
+            lines.emplace_back(text, start);
+            break;
+        }
+        lines.emplace_back(text, start, hit - start);
+        start = hit + sep.size();
+    }
+    return lines;
+}
+} // namespace
+
+clsFileEmu::clsFileEmu() : store_(std::make_shared<Store>()) {}
+
+const std::string& clsFileEmu::EndOfStreamText()
+{
+    static const std::string text = "fehler:AtEndOfStream";
+    return text;
+}
+
+std::int32_t clsFileEmu::LineCount() const
+{
+    return static_cast<std::int32_t>(store_->lines.size());
+}
+
+void clsFileEmu::SetAktLine(std::int32_t line)
+{
+    aktLine_ = line;
+    if (line <= LineCount())
+        atEnd_ = false;
+}
+
+const std::string& clsFileEmu::GetLine(std::int32_t lineIndex) const
+{
+    if (lineIndex < 1 || lineIndex > LineCount())
+        throw VbError::SubscriptOutOfRange();
+    return store_->lines[static_cast<std::size_t>(lineIndex - 1)];
+}
+
+std::string clsFileEmu::Text() const
+{
+    std::string text;
+    bool first = true;
+    for (const auto& line : store_->lines) {
+        if (!first)
+            text += "\r\n";
+        text += line;
+        first = false;
+    }
+    return text;
+}
+
+void clsFileEmu::setLines(std::vector<std::string> lines)
+{
+    auto store = std::make_shared<Store>();
+    store->lines = std::move(lines);
+    Adopt(std::move(store));
+}
+
+void clsFileEmu::Adopt(std::shared_ptr<const Store> store)
+{
+    store_ = std::move(store);
+    if (store_->lines.empty()) {
+        aktLine_ = 0;
+        atEnd_ = true;
+    } else {
+        aktLine_ = 1;
+        atEnd_ = false;
+    }
+}
+
+void clsFileEmu::SetText(const std::string& text) { setLines(splitAt(text, "\r\n")); }
+
+void clsFileEmu::SetTextUsingLf(const std::string& text) { setLines(splitAt(text, "\n")); }
+
+const std::string& clsFileEmu::ReadLine()
+{
+    if (atEnd_)
+        return EndOfStreamText();
+    const std::string& line = GetLine(aktLine_);
+    ++aktLine_;
+    if (aktLine_ > LineCount())
+        atEnd_ = true;
+    return line;
+}
+
+std::string clsFileEmu::ReadAll()
+{
+    if (atEnd_)
+        return EndOfStreamText();
+    // Checked before anything changes, so that a failing read leaves the buffer as it was.
+    if (aktLine_ < 1 || aktLine_ > LineCount())
+        throw VbError::SubscriptOutOfRange();
+    std::string result;
+    do {
+        const std::string& line = store_->lines[static_cast<std::size_t>(aktLine_ - 1)];
+        if (!result.empty()) {
+            result += "\r\n";
+            result += line;
+        } else {
+            result = line;
+        }
+        ++aktLine_;
+    } while (aktLine_ <= LineCount());
+    atEnd_ = true;
+    return result;
+}
+
+clsFileEmu::Store& clsFileEmu::mutableStore()
+{
+    // Copy on write: other buffers that share these lines keep theirs.
+    auto copy = std::make_shared<Store>();
+    copy->lines = store_->lines;
+    store_ = copy;
+    return *copy;
+}
+
+void clsFileEmu::WriteLine(const std::string& text)
+{
+    mutableStore().lines.push_back(text);
+    atEnd_ = false;
+}
+
+} // namespace quelmar

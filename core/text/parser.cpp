@@ -1,0 +1,285 @@
+#include "text/parser.h"
+
+#include "text/vb_error.h"
+
+namespace quelmar {
+
+namespace {
+constexpr std::size_t kCacheLimit = 20000;
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Text between the first and the last character; a lone quote yields nothing.
+std::string inner(const std::string& t) { return t.size() >= 2 ? t.substr(1, t.size() - 2) : std::string(); }
+
+bool beginsAndEndsWithQuote(const std::string& t) { return !t.empty() && t.front() == '"' && t.back() == '"'; }
+} // namespace
+
+bool EqualsNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    return true;
+}
+
+std::string ToLower(std::string_view text)
+{
+    std::string out(text);
+    for (auto& c : out)
+        c = lower(c);
+    return out;
+}
+
+bool ContainsNoCase(std::string_view text, std::string_view what)
+{
+    if (what.empty())
+        return true;
+    if (what.size() > text.size())
+        return false;
+    for (std::size_t i = 0; i + what.size() <= text.size(); ++i)
+        if (EqualsNoCase(text.substr(i, what.size()), what))
+            return true;
+    return false;
+}
+
+std::string CleanLine(std::string_view line)
+{
+    std::size_t b = 0, e = line.size();
+    while (b < e && line[b] == ' ')
+        ++b;
+    while (e > b && line[e - 1] == ' ')
+        --e;
+    std::string out;
+    out.reserve(e - b);
+    for (std::size_t i = b; i < e; ++i)
+        if (line[i] != '\t')
+            out.push_back(line[i]);
+    return out;
+}
+
+std::string StripComment(std::string_view line)
+{
+    std::size_t at = line.find(";//");
+    if (at == std::string_view::npos)
+        at = line.find("//;");
+    if (at == std::string_view::npos)
+        at = line.find(';');
+    return std::string(at == std::string_view::npos ? line : line.substr(0, at));
+}
+
+modParser::modParser() : Clock([] { return std::time(nullptr); }), line_(std::make_shared<ParsedLine>()) {}
+
+const std::string& modParser::LineCommand() const
+{
+    static const std::string none;
+    return commandCleared_ ? none : line_->LineCommand;
+}
+
+const std::string& modParser::CommandLower() const
+{
+    static const std::string none;
+    return commandCleared_ ? none : line_->CommandLower;
+}
+
+const SharedText& modParser::WordShared(std::size_t index) const
+{
+    if (index < 1 || index > line_->Words.size())
+        throw VbError::SubscriptOutOfRange();
+    return line_->Words[index - 1];
+}
+
+SharedText modParser::GetParamShared(std::string_view name) const
+{
+    SharedText result;
+    const auto& names = line_->ParamNames;
+    const auto& values = line_->ParamValues;
+    // A name whose quoted value never closed has no value; it reads as empty.
+    for (std::size_t k = 0; k < names.size(); ++k)
+        if (EqualsNoCase(names[k].str(), name))
+            result = k < values.size() ? values[k] : SharedText();
+    return result;
+}
+
+bool modParser::HasParam(std::string_view name) const
+{
+    for (const auto& n : line_->ParamNames)
+        if (EqualsNoCase(n.str(), name))
+            return true;
+    return false;
+}
+
+bool modParser::HasWord(std::string_view word) const
+{
+    for (const auto& w : line_->Words)
+        if (EqualsNoCase(w.str(), word))
+            return true;
+    return false;
+}
+
+std::string modParser::ReplaceVars(const std::string& text) const
+{
+    // Every reference holds a "%"; most texts have none.
+    if (text.find('%') == std::string::npos)
+        return text;
+    std::string result = text;
+    for (std::size_t v = 0; v < varNames_.size(); ++v) {
+        const std::string ref = "%" + varNames_[v] + "%";
+        std::string out;
+        std::size_t pos = 0;
+        for (;;) {
+            std::size_t hit = result.find(ref, pos);
+            if (hit == std::string::npos) {
+                out.append(result, pos, std::string::npos);
+                break;
+            }
+            out.append(result, pos, hit - pos);
+            out += varValues_[v];
+            pos = hit + ref.size();
+        }
+        result = std::move(out);
+    }
+    return result;
+}
+
+void modParser::SetVar(const std::string& name, const std::string& value)
+{
+    for (std::size_t v = 0; v < varNames_.size(); ++v) {
+        if (EqualsNoCase(varNames_[v], name)) {
+            varValues_[v] = value;
+            return;
+        }
+    }
+    varNames_.push_back(name);
+    varValues_.push_back(value);
+}
+
+void modParser::refreshDateAndTime()
+{
+    const std::time_t now = Clock();
+    // Formatting the clock once a second is enough: the texts only show minutes.
+    if (now != shownTime_ || date_.empty()) {
+        std::tm tm{};
+        localtime_r(&now, &tm);
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%02d.%02d.%02d", tm.tm_mday, tm.tm_mon + 1, tm.tm_year % 100);
+        date_ = buf;
+        std::snprintf(buf, sizeof buf, "%02d-%02d", tm.tm_hour, tm.tm_min);
+        time_ = buf;
+        shownTime_ = now;
+    }
+    if (varNames_.empty()) {
+        varNames_ = {"Datum", "Zeit"};
+        varValues_ = {date_, time_};
+    } else {
+        // "Datum" and "Zeit" are always the first two variables.
+        varValues_[0] = date_;
+        varValues_[1] = time_;
+    }
+}
+
+std::shared_ptr<const ParsedLine> modParser::tokenize(const std::string& line) const
+{
+    auto parsed = std::make_shared<ParsedLine>();
+    parsed->LineText = line;
+
+    std::vector<std::string> tokens;
+    {
+        std::size_t start = 0;
+        for (;;) {
+            std::size_t hit = line.find(' ', start);
+            if (hit == std::string::npos) {
+                tokens.emplace_back(line, start);
+                break;
+            }
+            tokens.emplace_back(line, start, hit - start);
+            start = hit + 1;
+        }
+    }
+    parsed->LineCommand = tokens.front();
+    parsed->CommandLower = ToLower(tokens.front());
+
+    std::vector<std::string> names, values, words;
+    bool runOpen = false, runIsWord = false;
+    std::string run;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const std::string& t = tokens[i];
+        const bool hasQuote = t.find('"') != std::string::npos;
+        if (runOpen && !hasQuote) {
+            run += ' ';
+            run += t;
+        } else if (runOpen) {
+            run += ' ';
+            run.append(t, 0, t.size() - 1);
+            runOpen = false;
+            (runIsWord ? words : values).push_back(run);
+        } else if (std::size_t eq = t.find('='); eq != std::string::npos) {
+            names.push_back(t.substr(0, eq));
+            std::string v = t.substr(eq + 1);
+            if (v.find('"') == std::string::npos) {
+                std::size_t second = v.find('=');
+                values.push_back(second == std::string::npos ? v : v.substr(0, second));
+            } else if (beginsAndEndsWithQuote(v)) {
+                values.push_back(inner(v));
+            } else {
+                runOpen = true;
+                runIsWord = false;
+                run = v.substr(1);
+            }
+        } else if (hasQuote) {
+            if (beginsAndEndsWithQuote(t)) {
+                words.push_back(inner(t));
+            } else {
+                runOpen = true;
+                runIsWord = true;
+                run = t.substr(1);
+            }
+        } else if (i > 0) {
+            words.push_back(t);
+        }
+    }
+    // A run still open at the end is dropped.
+
+    for (auto& n : names)
+        parsed->ParamNames.emplace_back(n);
+    for (auto& v : values)
+        parsed->ParamValues.emplace_back(ReplaceVars(v));
+    for (auto& w : words)
+        parsed->Words.emplace_back(ReplaceVars(w));
+    return parsed;
+}
+
+void modParser::ParseLine(const std::string& line)
+{
+    if (line.empty()) {
+        commandCleared_ = true;
+        return;
+    }
+    refreshDateAndTime();
+    commandCleared_ = false;
+
+    if (line.find('%') != std::string::npos) {
+        // Variable references: the result depends on the variables of the moment.
+        line_ = tokenize(line);
+    } else if (auto hit = cache_.find(line); hit != cache_.end()) {
+        line_ = hit->second;
+    } else {
+        line_ = tokenize(line);
+        if (cache_.size() >= kCacheLimit)
+            cache_.clear();
+        cache_.emplace(line, line_);
+    }
+    CheckVarLine();
+}
+
+void modParser::CheckVarLine()
+{
+    if (!EqualsNoCase(LineCommand(), "var") || line_->ParamNames.empty())
+        return;
+    const std::string value = line_->ParamValues.empty() ? std::string() : line_->ParamValues.front().str();
+    SetVar(line_->ParamNames.front().str(), value);
+}
+
+} // namespace quelmar

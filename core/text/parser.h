@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstddef>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "text/shared_text.h"
+
+namespace quelmar {
+
+// What tokenizing one line yields. Immutable once built, so that the same definition line
+// parsed for every element of a data file is tokenized once and shared.
+struct ParsedLine {
+    std::string LineCommand;
+    std::string CommandLower;  // LineCommand in lower case, for the keyword tests
+    SharedText LineText;
+    std::vector<SharedText> ParamNames;
+    std::vector<SharedText> ParamValues;
+    std::vector<SharedText> Words;
+};
+
+// The one line tokenizer of the program, with its text variables. Each ParseLine replaces
+// what the line before it left; a routine that still needs a part of its line after
+// handing control on copies it first.
+class modParser {
+public:
+    modParser();
+
+    void ParseLine(const std::string& line);
+
+    const std::string& LineCommand() const;
+    const std::string& LineText() const { return line_->LineText.str(); }
+    const SharedText& LineTextShared() const { return line_->LineText; }
+    // LineCommand in lower case: "" after an empty line.
+    const std::string& CommandLower() const;
+
+    // Words(1) is the first plain word after the command word. VbError 9 when absent.
+    const std::string& Words(std::size_t index) const { return WordShared(index).str(); }
+    const SharedText& WordShared(std::size_t index) const;
+    std::size_t WordCount() const { return line_->Words.size(); }
+    const std::vector<SharedText>& ParamNames() const { return line_->ParamNames; }
+    const std::vector<SharedText>& ParamValues() const { return line_->ParamValues; }
+
+    std::string GetParam(std::string_view name) const { return GetParamShared(name).str(); }
+    SharedText GetParamShared(std::string_view name) const;  // the last match wins
+    bool HasParam(std::string_view name) const;
+    bool HasWord(std::string_view word) const;
+
+    // Text variables, in order of first definition; "Datum" and "Zeit" come first.
+    const std::vector<std::string>& VarNames() const { return varNames_; }
+    const std::vector<std::string>& VarValues() const { return varValues_; }
+    std::string ReplaceVars(const std::string& text) const;
+    void SetVar(const std::string& name, const std::string& value);
+
+    // The clock behind "Datum" and "Zeit"; tests set their own.
+    std::function<std::time_t()> Clock;
+
+private:
+    std::shared_ptr<const ParsedLine> tokenize(const std::string& line) const;
+    void CheckVarLine();
+    void refreshDateAndTime();
+
+    std::shared_ptr<const ParsedLine> line_;
+    bool commandCleared_ = false;  // an empty line clears LineCommand only
+
+    std::vector<std::string> varNames_;
+    std::vector<std::string> varValues_;
+
+    // Lines without a variable reference always tokenize the same way.
+    std::unordered_map<std::string, std::shared_ptr<const ParsedLine>> cache_;
+
+    std::time_t shownTime_ = -1;
+    std::string date_;
+    std::string time_;
+};
+
+// Surrounding spaces trimmed, then every tab removed wherever it stands.
+std::string CleanLine(std::string_view line);
+// The line cut before its comment marker: ";//", else "//;", else ";".
+std::string StripComment(std::string_view line);
+
+bool EqualsNoCase(std::string_view a, std::string_view b);
+std::string ToLower(std::string_view text);
+bool ContainsNoCase(std::string_view text, std::string_view what);
+
+} // namespace quelmar

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quelmar {
+
+enum class MsgButtons { OK, OKCancel, YesNo };
+enum class MsgIcon { None, Information, Exclamation, Critical };
+enum class MsgResult { OK, Cancel, Yes, No };
+
+struct frmSplash;
+class frmSelectEntry;
+
+struct ValueEditorResult {
+    bool Aborted = true;
+    std::string Text;
+};
+
+// Everything the core needs from a user interface. The desktop program implements it with
+// Qt widgets, quelmar-cli with standard output, the tests with a scripted double. Texts
+// are the data files' 8-bit bytes; only the desktop program decodes them for display.
+class IUserInterface {
+public:
+    virtual ~IUserInterface() = default;
+
+    // A modal message box. The title is always given (the program's title when the caller
+    // names none).
+    virtual MsgResult MsgBox(const std::string& text, MsgButtons buttons, MsgIcon icon,
+                             const std::string& title) = 0;
+    // A modal input box; nothing when the user cancelled, which is not an empty answer.
+    virtual std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,
+                                                const std::string& defaultAnswer) = 0;
+    // The value editor frmEdit, modal; the caller keeps EditAborted.
+    virtual ValueEditorResult ShowValueEditor(const std::string& description, const std::string& initialText) = 0;
+    // The entry picker frmSelectEntry, modal: returns when the user pressed OK or Cancel
+    // (through the picker's cmdOK/cmdCancel) or closed it.
+    virtual void ShowEntryPicker(frmSelectEntry& picker) = 0;
+    // The folder dialog: the chosen folder's full path, or "" when cancelled.
+    virtual std::string BrowseForFolder(const std::string& title) = 0;
+
+    // The splash window: shown without waiting, repainted on request, unloaded at the end.
+    virtual void SplashShow(const frmSplash&) {}
+    virtual void SplashRepaint(const frmSplash&) {}
+    virtual void SplashUnload() {}
+    // One pass of pending window messages.
+    virtual void DoEvents() {}
+
+    // The main window's element list List1, mirrored from the core's model.
+    virtual void ListRowsChanged(const std::vector<std::string>& /*rows*/) {}
+    virtual void ListSelectionChanged(int /*row*/) {}
+
+    // The HTML view IE.
+    virtual void Navigate2(const std::string& /*url*/) {}
+    virtual void RefreshView() {}
+};
+
+} // namespace quelmar

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quelmar {
+
+struct AppContext;
+
+// Fills the element list with the elements of every file node named FName (any letter
+// case) and makes the last of them the shown file. Shows no page.
+void ShowFile(AppContext& ctx, const std::string& FName);
+
+// Builds the page of the element selected in the list, writes it to temp.html and shows it
+// (refreshing the view when OnlyRefresh). Does nothing while no row is selected.
+void ShowEntry(AppContext& ctx, bool OnlyRefresh);
+
+// The page text ShowEntry writes, or nothing while no row is selected.
+std::optional<std::string> BuildEntryPage(AppContext& ctx);
+
+// The start page: the style sheet, the heading and a link to every file.
+std::string BuildStartPage(AppContext& ctx);
+
+// Selects a row of the element list (-1 for none) as the program does; like a click on the
+// row, a selection shows that element's page.
+void SelectListRow(AppContext& ctx, int row);
+// The user clicked row `row` of the element list.
+void List1_Click(AppContext& ctx, int row);
+
+// "&", "<", ">" and the double quote replaced by their character references.
+std::string HtmlEscape(std::string_view text);
+
+} // namespace quelmar

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+
+namespace quelmar::test {
+
+// Lines joined with CR LF; `trailing` adds one after the last line too.
+inline std::string CrLf(std::initializer_list<std::string> lines, bool trailing = true)
+{
+    std::string out;
+    bool first = true;
+    for (const auto& l : lines) {
+        if (!first)
+            out += "\r\n";
+        out += l;
+        first = false;
+    }
+    if (trailing && lines.size() > 0)
+        out += "\r\n";
+    return out;
+}
+
+inline std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+inline void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// A program folder and a data folder in a fresh temporary directory, removed afterwards.
+class TempDataSet {
+public:
+    TempDataSet()
+    {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "quelmar-test-XXXXXX").string();
+        char* made = ::mkdtemp(tmpl.data());
+        Root = made ? made : tmpl;
+        ProgramDir = Root + "/program";
+        DataDir = Root + "/data";
+        std::filesystem::create_directories(ProgramDir);
+        std::filesystem::create_directories(DataDir);
+    }
+    ~TempDataSet()
+    {
+        std::error_code ec;
+        std::filesystem::permissions(DataDir, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ec);
+        std::filesystem::remove_all(Root, ec);
+    }
+    TempDataSet(const TempDataSet&) = delete;
+    TempDataSet& operator=(const TempDataSet&) = delete;
+
+    void Program(const std::string& name, const std::string& bytes) { WriteFile(ProgramDir + "/" + name, bytes); }
+    void Data(const std::string& name, const std::string& bytes) { WriteFile(DataDir + "/" + name, bytes); }
+    std::string ReadProgram(const std::string& name) const { return ReadFile(ProgramDir + "/" + name); }
+    std::string ReadData(const std::string& name) const { return ReadFile(DataDir + "/" + name); }
+
+    // A definition (NAME.cfg), its data file (NAME.dat) and files.cfg listing NAME.
+    void Single(const std::string& name, const std::string& definition, const std::string& data)
+    {
+        Program(name + ".cfg", definition);
+        Data(name + ".dat", data);
+        Program("files.cfg", CrLf({name, "end_of_file;"}));
+    }
+
+    std::string Root, ProgramDir, DataDir;
+};
+
+} // namespace quelmar::test
