@@ -66,6 +66,10 @@ struct AppContext {
     ElementList List1;
     std::unique_ptr<frmSelectEntry> Picker;  // loaded or not
 
+    // Raised by every change of the tree's shape or of an element's id (load, reload, add,
+    // delete), so that lookups may keep an index between changes.
+    unsigned long TreeVersion = 0;
+
     // Page builder and editing.
     int ShownFileIndex = 0;  // 1-based position in Files; 0 before any file was shown
     bool EditAborted = false;

@@ -78,6 +78,7 @@ void readBlocks(AppContext& ctx, clsFileEmu& buffer)
         node->BlockEndStr = end;
         node->BlockStartStr = start;
         ctx.Files.Add(std::move(node));
+        ++ctx.TreeVersion;
         if (buffer.AtEndOfStream())
             break;
         // What follows the block's end_struct, empty lines at its start dropped, is read as
@@ -91,6 +92,7 @@ void readBlocks(AppContext& ctx, clsFileEmu& buffer)
 
 bool LoadAllFiles(AppContext& ctx)
 {
+    ++ctx.TreeVersion;
     ctx.LoadProblems.clear();
     ctx.ReadFailures = 0;
     ctx.SplashLoad();

@@ -1,0 +1,15 @@
+#pragma once
+
+namespace quelmar {
+
+struct AppContext;
+
+// Reads options.txt of the program folder (style sheet, start maximized); a later line
+// overrides an earlier one. Then an empty StyleFile becomes "default.css".
+void ReadOptions(AppContext& ctx);
+
+// Writes options.txt anew from StyleFile and StartMaximized; false when it cannot be
+// written.
+bool WriteOptions(AppContext& ctx);
+
+} // namespace quelmar
