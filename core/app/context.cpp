@@ -6,8 +6,10 @@
 
 namespace quelmar {
 
-AppContext::AppContext(IUserInterface& ui)
-    : UI(ui), FS(FileSystem::Real()), VersionMajor(QUELMAR_VERSION_MAJOR), VersionMinor(QUELMAR_VERSION_MINOR),
+AppContext::AppContext(IUserInterface& ui) : AppContext(ui, FileSystem::Real()) {}
+
+AppContext::AppContext(IUserInterface& ui, FileSystem& fs)
+    : UI(ui), FS(fs), VersionMajor(QUELMAR_VERSION_MAJOR), VersionMinor(QUELMAR_VERSION_MINOR),
       VersionRevision(QUELMAR_VERSION_PATCH)
 {
 }

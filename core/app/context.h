@@ -29,6 +29,7 @@ struct LoadProblem {
 // makes its own. Routines take it explicitly.
 struct AppContext {
     explicit AppContext(IUserInterface& ui);
+    AppContext(IUserInterface& ui, FileSystem& fs);  // tests: file operations that fail on purpose
     ~AppContext();
     AppContext(const AppContext&) = delete;
     AppContext& operator=(const AppContext&) = delete;
