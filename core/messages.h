@@ -78,4 +78,11 @@ inline constexpr const char* DefaultStyle = "default.css";
 inline constexpr const char* StartPageHeading = "<h1>Quelmar File Viewer</h1>";
 inline constexpr const char* SplashInitialCaption = "Form2";
 
+// Pages and link values
+inline constexpr const char* TempHtml = "temp.html";
+inline constexpr const char* LinkToUnknownFile = "ERR: link to:unknown file ";
+inline constexpr const char* LinkToMissingEntry = "ERR: link to missing entry in ";
+inline constexpr const char* MinusOneNothingHtml = "-1 <i>nothing</i>";
+inline constexpr const char* OptionsFile = "options.txt";
+
 } // namespace quelmar::msg

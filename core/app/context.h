@@ -17,6 +17,7 @@ namespace quelmar {
 class DataFileReader;
 class frmSelectEntry;
 class FileSystem;
+class LinkIndex;
 
 // A file a load could not read (files.cfg, a definition file, a data file that exists but
 // cannot be opened): shown to the user, and kept for quelmar-cli's exit status.
@@ -70,6 +71,8 @@ struct AppContext {
     // Raised by every change of the tree's shape or of an element's id (load, reload, add,
     // delete), so that lookups may keep an index between changes.
     unsigned long TreeVersion = 0;
+    // ResolveLink's index of file names and ids, kept between calls (view/link_index.h).
+    std::shared_ptr<LinkIndex> Links;
 
     // Page builder and editing.
     int ShownFileIndex = 0;  // 1-based position in Files; 0 before any file was shown

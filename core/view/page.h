@@ -22,13 +22,20 @@ std::optional<std::string> BuildEntryPage(AppContext& ctx);
 // The start page: the style sheet, the heading and a link to every file.
 std::string BuildStartPage(AppContext& ctx);
 
+// Writes a page to temp.html in the program folder, replacing it whole, bytes unchanged;
+// false when it could not be written completely.
+bool WriteTempHtml(AppContext& ctx, const std::string& page);
+
 // Selects a row of the element list (-1 for none) as the program does; like a click on the
 // row, a selection shows that element's page.
 void SelectListRow(AppContext& ctx, int row);
 // The user clicked row `row` of the element list.
 void List1_Click(AppContext& ctx, int row);
 
-// "&", "<", ">" and the double quote replaced by their character references.
+// "&", "<", ">" and the double quote replaced by their character references. Every text
+// taken from the loaded files passes here on its way into a page; other bytes, those above
+// 127 included, stay as they are.
 std::string HtmlEscape(std::string_view text);
+void AppendHtmlEscaped(std::string& out, std::string_view text);
 
 } // namespace quelmar

@@ -1,0 +1,47 @@
+#include <iostream>
+
+#include "commands.h"
+#include "view/page.h"
+
+namespace quelmar::cli {
+namespace {
+
+// The page of element E of file F, as a click on its row builds it: written to temp.html
+// and printed byte for byte.
+int page(Invocation& inv)
+{
+    long long f = 0, e = 0;
+    if (inv.args.size() != 2 || !ParsePosition(inv.args[0], f) || !ParsePosition(inv.args[1], e)) {
+        std::cerr << "usage: quelmar-cli page F E\n";
+        return kCannotRun;
+    }
+    AppContext& ctx = inv.ctx;
+    if (int status = PlainLoad(ctx); status != kOk)
+        return status;
+    ApplyStartupStyle(ctx);
+    if (f < 1 || static_cast<std::size_t>(f) > ctx.Files.Count()) {
+        std::cerr << "quelmar-cli: there is no file " << f << " (" << ctx.Files.Count() << " loaded)\n";
+        return kCannotRun;
+    }
+    ShowFile(ctx, ctx.Files.Item(f)->Name);
+    // The list may hold the rows of several files of that name; the page shows the last.
+    const std::size_t elements = ctx.Files.Item(ctx.ShownFileIndex)->SubStructs.Count();
+    if (e < 1 || static_cast<std::size_t>(e) > elements) {
+        std::cerr << "quelmar-cli: file " << f << " has no element " << e << " (" << elements << " elements)\n";
+        return kCannotRun;
+    }
+    ctx.List1.ListIndex = static_cast<int>(e - 1);
+    const std::optional<std::string> text = BuildEntryPage(ctx);
+    if (!text)
+        return kCannotRun;
+    if (!WriteTempHtml(ctx, *text))
+        std::cerr << "quelmar-cli: cannot write " << ctx.ProgramFile("temp.html") << "\n";
+    std::cout.write(text->data(), static_cast<std::streamsize>(text->size()));
+    std::cout.flush();
+    return kOk;
+}
+
+RegisterCommand reg("page", "page F E       the page of element E of file F (1-based), as temp.html gets it", page);
+
+} // namespace
+} // namespace quelmar::cli

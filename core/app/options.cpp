@@ -1,0 +1,64 @@
+#include "app/options.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/context.h"
+#include "data/loader.h"
+#include "messages.h"
+#include "text/parser.h"
+
+namespace quelmar {
+
+namespace {
+bool isFile(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+} // namespace
+
+void ReadOptions(AppContext& ctx)
+{
+    std::string text;
+    const std::string path = ctx.ProgramFile(msg::OptionsFile);
+    if (isFile(path) && ReadWholeFile(path, text)) {
+        modParser& parser = ctx.Parser;
+        std::size_t from = 0;
+        while (from < text.size()) {
+            std::size_t end = text.find('\n', from);
+            if (end == std::string::npos)
+                end = text.size();
+            std::string line = text.substr(from, end - from);
+            from = end + 1;
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            // Each line as it stands: options.txt lines are not cleaned.
+            parser.ParseLine(line);
+            const std::string& command = parser.CommandLower();
+            if (command == "style") {
+                if (parser.WordCount() >= 1 && !parser.Words(1).empty() && isFile(ctx.ProgramFile(parser.Words(1))))
+                    ctx.StyleFile = parser.Words(1);
+            } else if (command == "start_maximized") {
+                ctx.StartMaximized = true;
+            }
+        }
+    }
+    if (ctx.StyleFile.empty())
+        ctx.StyleFile = msg::DefaultStyle;
+}
+
+bool WriteOptions(AppContext& ctx)
+{
+    std::string text = "style \"" + ctx.StyleFile + "\"" + msg::CrLf;
+    if (ctx.StartMaximized)
+        text += std::string("start_maximized") + msg::CrLf;
+    std::ofstream out(ctx.ProgramFile(msg::OptionsFile), std::ios::binary | std::ios::trunc);
+    if (!out)
+        return false;
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.close();
+    return static_cast<bool>(out);
+}
+
+} // namespace quelmar

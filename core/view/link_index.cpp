@@ -1,0 +1,100 @@
+#include "view/link_index.h"
+
+#include <memory>
+
+#include "app/context.h"
+#include "text/parser.h"
+
+namespace quelmar {
+
+namespace {
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+void assignLower(std::string& out, std::string_view text)
+{
+    out.assign(text);
+    for (auto& c : out)
+        c = lower(c);
+}
+} // namespace
+
+LinkIndex& LinkIndex::Of(AppContext& ctx)
+{
+    if (!ctx.Links)
+        ctx.Links = std::make_shared<LinkIndex>();
+    LinkIndex& index = *ctx.Links;
+    if (!index.current(ctx))
+        index.rebuildFiles(ctx);
+    return index;
+}
+
+bool LinkIndex::current(const AppContext& ctx) const
+{
+    return valid_ && version_ == ctx.TreeVersion && fileCount_ == ctx.Files.Count();
+}
+
+void LinkIndex::rebuildFiles(AppContext& ctx)
+{
+    files_.clear();
+    perFile_.clear();
+    perFile_.resize(ctx.Files.Count());
+    for (std::size_t f = 0; f < ctx.Files.Count(); ++f) {
+        perFile_[f].Node = ctx.Files[f].get();
+        assignLower(key_, ctx.Files[f]->Name);
+        files_.try_emplace(key_, static_cast<int>(f + 1));  // the first of a name wins
+    }
+    version_ = ctx.TreeVersion;
+    fileCount_ = ctx.Files.Count();
+    valid_ = true;
+}
+
+void LinkIndex::rebuildIds(const clsStructure& file, FileIds& ids)
+{
+    ids.Ids.clear();
+    ids.Ids.reserve(file.SubStructs.Count());
+    for (std::size_t e = 0; e < file.SubStructs.Count(); ++e)
+        ids.Ids.try_emplace(file.SubStructs[e]->id, static_cast<int>(e + 1));  // the first of an id wins
+    ids.Node = &file;
+    ids.Count = file.SubStructs.Count();
+    ids.Built = true;
+}
+
+int LinkIndex::FindFile(AppContext& ctx, std::string_view name)
+{
+    assignLower(key_, name);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        auto hit = files_.find(key_);
+        if (hit == files_.end())
+            return 0;
+        const std::size_t f = static_cast<std::size_t>(hit->second - 1);
+        // A node replaced without the version moving on makes the whole index stale.
+        if (f < ctx.Files.Count() && ctx.Files[f].get() == perFile_[f].Node && EqualsNoCase(ctx.Files[f]->Name, name))
+            return hit->second;
+        rebuildFiles(ctx);
+        assignLower(key_, name);
+    }
+    return 0;
+}
+
+int LinkIndex::FindElement(AppContext& ctx, int filePos, const std::string& id)
+{
+    if (filePos < 1 || static_cast<std::size_t>(filePos) > ctx.Files.Count() ||
+        static_cast<std::size_t>(filePos) > perFile_.size())
+        return 0;
+    const clsStructure& file = *ctx.Files[static_cast<std::size_t>(filePos - 1)];
+    FileIds& ids = perFile_[static_cast<std::size_t>(filePos - 1)];
+    if (!ids.Built || ids.Node != &file || ids.Count != file.SubStructs.Count())
+        rebuildIds(file, ids);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        auto hit = ids.Ids.find(id);
+        if (hit == ids.Ids.end())
+            return 0;
+        const std::size_t e = static_cast<std::size_t>(hit->second - 1);
+        if (e < file.SubStructs.Count() && file.SubStructs[e]->id == id)
+            return hit->second;
+        rebuildIds(file, ids);
+    }
+    return 0;
+}
+
+} // namespace quelmar

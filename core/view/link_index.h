@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace quelmar {
+
+struct AppContext;
+struct clsStructure;
+
+// Where link values point: the first file node of a name (any letter case) and, per file,
+// the first element of an id (exact). Answers what a scan of Files in order would answer,
+// without scanning. Built lazily and thrown away when ctx.TreeVersion moves on; a file whose
+// node or element count changed behind the version's back is indexed again.
+class LinkIndex {
+public:
+    // 1-based position in Files of the first node whose Name equals `name` in any letter
+    // case; 0 for none.
+    int FindFile(AppContext& ctx, std::string_view name);
+    // 1-based position of the first element of file `filePos` whose id equals `id`; 0 for none.
+    int FindElement(AppContext& ctx, int filePos, const std::string& id);
+
+    // The context's index, made current.
+    static LinkIndex& Of(AppContext& ctx);
+
+private:
+    struct FileIds {
+        const clsStructure* Node = nullptr;
+        std::size_t Count = 0;
+        bool Built = false;
+        std::unordered_map<std::string, int> Ids;
+    };
+
+    void rebuildFiles(AppContext& ctx);
+    void rebuildIds(const clsStructure& file, FileIds& ids);
+    bool current(const AppContext& ctx) const;
+
+    bool valid_ = false;
+    unsigned long version_ = 0;
+    std::size_t fileCount_ = 0;
+    std::unordered_map<std::string, int> files_;  // lower-case name -> first position
+    std::vector<FileIds> perFile_;                // by position - 1
+    std::string key_;                             // reused for the lower-case lookups
+};
+
+} // namespace quelmar

@@ -1,0 +1,29 @@
+#include "app/context.h"
+#include "text/parser.h"
+#include "view/value_display.h"
+
+namespace quelmar {
+
+std::string ResolveParameter(AppContext& ctx, const clsStructure& St, int I)
+{
+    const clsStructureEntry& field = St.Entries.Item(I);
+    // A "par" value means what the option of its sibling's value says; the last sibling of
+    // that name gives the key.
+    const std::string* key = &field.Value;
+    static const std::string none;
+    if (field.Typ != "mch") {
+        key = &none;
+        for (const auto& other : St.Entries)
+            if (EqualsNoCase(other.Name.str(), field.ParFor.str()))
+                key = &other.Value;
+    }
+    modParser& parser = ctx.Parser;
+    parser.ParseLine(field.EntryCommand);
+    if (parser.HasParam(*key))
+        return parser.GetParam(*key);
+    if (parser.HasParam("else"))
+        return parser.GetParam("else");
+    return std::string();
+}
+
+} // namespace quelmar
