@@ -53,15 +53,23 @@ inline constexpr const char* IdPrompt = "id:";
 inline constexpr const char* NotANumberAnswer = "That's not a number!";
 inline constexpr const char* ErrorTitle = "Error";
 inline constexpr const char* IdExists = "ID already exists!";
+inline constexpr const char* EmptyPage = "about:blank";
+inline constexpr const char* NoEntryAdded =
+    "No entry can be added to this file: its end marker \"0;\" allows no elements.";
 
 // Saving
 inline constexpr const char* CannotSaveText = "This file has the \"cannot be saved\" flag.";
 inline constexpr const char* CannotSaveTitle = "Cannot Save";
 inline constexpr const char* Done = "Done.";
+inline constexpr const char* CouldntSave = "Couldn't save ";
+inline constexpr const char* NoSuchFile = "the file does not exist";
+inline constexpr const char* NotReadCompletely =
+    "it was not read completely when the data files were loaded, and saving it would drop the unread data.";
 
 // Checking tools
 inline constexpr const char* CheckingLinks = "checking links...";
 inline constexpr const char* LinkCheckComplete = "Link check complete.";
+inline constexpr const char* IdLabel = "id: ";
 inline constexpr const char* SearchFor = "Search for:";
 
 // Start-up, main window, commands
@@ -77,6 +85,16 @@ inline constexpr const char* SelectStyle = "Select a style from the left!";
 inline constexpr const char* DefaultStyle = "default.css";
 inline constexpr const char* StartPageHeading = "<h1>Quelmar File Viewer</h1>";
 inline constexpr const char* SplashInitialCaption = "Form2";
+inline constexpr const char* CaptionBuild = "Quelmar File Viewer build ";
+inline constexpr const char* DataPathFile = "datapath.txt";
+inline constexpr const char* LogFile = "log.txt";
+inline constexpr const char* CouldntWrite = "Couldn't write ";
+inline constexpr const char* PagesNotShown = "Pages cannot be shown until the program folder can be written.";
+inline constexpr const char* SettingsNotKept = "The settings will not be kept for the next start.";
+inline constexpr const char* DataPathNotKept = "The chosen data path is used only until the program ends.";
+inline constexpr const char* LogNotKept = "The load log is not kept.";
+inline constexpr const char* NotWindows1252 = "This character cannot be stored in a data file (Windows-1252): ";
+inline constexpr const char* InternalError = "Internal error: ";
 
 // Pages and link values
 inline constexpr const char* TempHtml = "temp.html";

@@ -59,7 +59,11 @@ void FileSystem::CopyFile(const std::string& from, const std::string& to)
     if (in < 0)
         throw FileError(from, reasonOf(errno));
     struct stat st {};
-    ::fstat(in, &st);
+    if (::fstat(in, &st) != 0) {
+        int err = errno;
+        ::close(in);
+        throw FileError(from, reasonOf(err));
+    }
     int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, (st.st_mode & 0777) | 0600);
     if (out < 0) {
         int err = errno;
@@ -88,7 +92,12 @@ void FileSystem::CopyFile(const std::string& from, const std::string& to)
         }
     }
     ::close(in);
-    if (::fsync(out) != 0 || ::close(out) != 0)
+    if (::fsync(out) != 0) {
+        int err = errno;
+        ::close(out);
+        throw FileError(to, reasonOf(err));
+    }
+    if (::close(out) != 0)
         throw FileError(to, reasonOf(errno));
 }
 

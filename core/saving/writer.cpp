@@ -1,0 +1,152 @@
+#include "saving/writer.h"
+
+#include "app/context.h"
+#include "messages.h"
+#include "saving/file_system.h"
+#include "saving/safe_save.h"
+#include "text/parser.h"
+
+namespace quelmar {
+
+namespace {
+
+void writeLine(std::string& out, std::string_view text)
+{
+    out += text;
+    out += msg::CrLf;
+}
+
+// Keeps the writer's nesting level balanced also when a write fails part way.
+class LevelGuard {
+public:
+    explicit LevelGuard(int& level) : level_(level) { ++level_; }
+    ~LevelGuard() { --level_; }
+    LevelGuard(const LevelGuard&) = delete;
+    LevelGuard& operator=(const LevelGuard&) = delete;
+    int value() const { return level_; }
+
+private:
+    int& level_;
+};
+
+void writeFields(const clsStructure& E, const std::string& indent, bool afterLists, std::string& out)
+{
+    for (const auto& F : E.Entries) {
+        if ((F.Specials.find("write_after_lists") != std::string::npos) != afterLists)
+            continue;
+        out += indent;
+        out += F.Value;
+        out += GetComment(F);
+        out += msg::CrLf;
+    }
+}
+
+// Nodes whose data the tree does not hold completely: a list the reader stopped at its
+// limit, or a block whose reading failed (it keeps no definition lines). Writing them would
+// drop the unread rest of the data file.
+bool holdsAllItsData(const clsStructure& block)
+{
+    if (block.StoppedAtLimit || (!block.ScriptBlock && block.BlockCommand.empty()))
+        return false;
+    for (const auto& element : block.SubStructs)
+        for (const auto& nested : element->SubStructs)
+            if (!holdsAllItsData(*nested))
+                return false;
+    return true;
+}
+
+std::vector<const clsStructure*> writtenFirst(AppContext& ctx, const clsStructure& S)
+{
+    static constexpr std::string_view kWriteFirst = "writefirst:";
+    std::vector<const clsStructure*> nodes;
+    const std::string& specials = S.Specials.str();
+    if (specials.compare(0, kWriteFirst.size(), kWriteFirst) != 0)
+        return nodes;
+    const std::string_view T = std::string_view(specials).substr(kWriteFirst.size());
+    for (const auto& X : ctx.Files)
+        if (EqualsNoCase(X->Name, T))
+            nodes.push_back(X.get());
+    return nodes;
+}
+
+} // namespace
+
+std::string Tabs(int Count)
+{
+    return Count > 0 ? std::string(static_cast<std::size_t>(Count) * 2, ' ') : std::string();
+}
+
+std::string GetComment(const clsStructureEntry& e)
+{
+    if (e.Specials.find("no_comment") != std::string::npos)
+        return std::string();
+    return std::string(";//") + e.Name;
+}
+
+void WriteStructure(AppContext& ctx, const clsStructure& St, std::string& out)
+{
+    LevelGuard level(ctx.WriteLevel);
+    const std::string indent = Tabs(level.value());
+    if (ContainsNoCase(St.Specials.str(), "lista"))
+        writeLine(out, std::to_string(St.SubStructs.Count()));
+    for (const auto& E : St.SubStructs) {
+        writeFields(*E, indent, false, out);
+        for (const auto& N : E->SubStructs) {
+            if (!N->BlockStartStr.empty())
+                writeLine(out, indent + N->BlockStartStr);
+            WriteStructure(ctx, *N, out);
+            if (!N->BlockEndStr.empty())
+                writeLine(out, indent + N->BlockEndStr);
+        }
+        writeFields(*E, indent, true, out);
+    }
+}
+
+std::string BuildSaveText(AppContext& ctx, const clsStructure& S)
+{
+    std::string out;
+    for (const clsStructure* X : writtenFirst(ctx, S)) {
+        WriteStructure(ctx, *X, out);
+        if (!X->BlockEndStr.empty())
+            writeLine(out, X->BlockEndStr);
+    }
+    if (!S.BlockStartStr.empty())
+        writeLine(out, S.BlockStartStr);
+    WriteStructure(ctx, S, out);
+    if (!S.BlockEndStr.empty())
+        writeLine(out, S.BlockEndStr);
+    return out;
+}
+
+bool menFileSave(AppContext& ctx)
+{
+    if (ctx.ShownFileIndex < 1 || static_cast<std::size_t>(ctx.ShownFileIndex) > ctx.Files.Count())
+        return false;
+    const clsStructure& S = *ctx.Files.Item(ctx.ShownFileIndex);
+    if (ContainsNoCase(S.Specials.str(), "cannot_save")) {
+        ctx.MsgBox(msg::CannotSaveText, MsgButtons::OK, MsgIcon::Critical, msg::CannotSaveTitle);
+        return false;
+    }
+
+    const std::string path = ctx.DataFile(S.Name);
+    bool complete = holdsAllItsData(S);
+    for (const clsStructure* X : writtenFirst(ctx, S))
+        complete = complete && holdsAllItsData(*X);
+    if (!complete) {
+        ctx.MsgBox(msg::CouldntSave + path + ": " + msg::NotReadCompletely, MsgButtons::OK, MsgIcon::Critical);
+        return false;
+    }
+
+    const std::string text = BuildSaveText(ctx, S);
+    try {
+        SafeReplaceFile(ctx.FS, path, text, path + ".bak");
+    } catch (const FileError& e) {
+        const std::string reason = e.Path == path ? e.Reason : e.Path + ": " + e.Reason;
+        ctx.MsgBox(msg::CouldntSave + path + ": " + reason, MsgButtons::OK, MsgIcon::Critical);
+        return false;
+    }
+    ctx.MsgBox(msg::Done);
+    return true;
+}
+
+} // namespace quelmar
