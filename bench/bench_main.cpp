@@ -1,0 +1,452 @@
+// quelmar-bench: load, page, link check and save on generated data sets of growing size,
+// each set against a baseline of plain file work on the same bytes. Prints one table.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/context.h"
+#include "data/data_reader.h"
+#include "data/loader.h"
+#include "dataset.h"
+#include "saving/writer.h"
+#include "tools/link_check.h"
+#include "view/page.h"
+
+namespace {
+
+using namespace quelmar;
+using Clock = std::chrono::steady_clock;
+
+// Answers every message box with OK and every question with Cancel, and counts the boxes.
+class SilentUI : public IUserInterface {
+public:
+    int Boxes = 0;
+    std::vector<std::string> Texts;  // the first few, for a failed run's report
+    MsgResult MsgBox(const std::string& text, MsgButtons, MsgIcon, const std::string&) override
+    {
+        if (++Boxes <= 3)
+            Texts.push_back(text);
+        return MsgResult::OK;
+    }
+    std::optional<std::string> InputBox(const std::string&, const std::string&, const std::string&) override
+    {
+        return std::nullopt;
+    }
+    ValueEditorResult ShowValueEditor(const std::string&, const std::string&) override { return {}; }
+    void ShowEntryPicker(frmSelectEntry&) override {}
+    std::string BrowseForFolder(const std::string&) override { return {}; }
+};
+
+double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+// The fastest of `repeat` runs: the run least disturbed by the rest of the machine.
+double bestOf(int repeat, const std::function<void()>& run)
+{
+    double best = 1e100;
+    for (int i = 0; i < repeat; ++i) {
+        const auto t0 = Clock::now();
+        run();
+        best = std::min(best, seconds(t0, Clock::now()));
+    }
+    return best;
+}
+
+std::vector<std::string> listedNames(const std::string& programDir)
+{
+    std::string text;
+    ReadWholeFile(programDir + "/files.cfg", text);
+    std::vector<std::string> names;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line == "end_of_file;")
+            break;
+        if (!line.empty())
+            names.push_back(line);
+    }
+    return names;
+}
+
+struct Loaded {
+    SilentUI UI;
+    AppContext Ctx{UI};
+    bool Missing = false;
+};
+
+std::unique_ptr<Loaded> load(const std::string& programDir, const std::string& dataDir, bool check)
+{
+    auto l = std::make_unique<Loaded>();
+    l->Ctx.ProgramDir = programDir;
+    l->Ctx.DataPath = dataDir;
+    l->Ctx.StyleFile = "default.css";
+    l->Ctx.SyntaxCheckMode = check;
+    l->Missing = LoadAllFiles(l->Ctx);
+    return l;
+}
+
+// The load whose peak is measured runs alone in a fresh process image, so that neither the
+// benchmark's earlier work nor its generated texts count.
+int childLoad(const std::string& programDir, const std::string& dataDir)
+{
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    auto l = load(programDir, dataDir, false);
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    std::printf("%ld %ld %zu\n", before.ru_maxrss, after.ru_maxrss, l->Ctx.Files.Count());
+    return l->Missing ? 1 : 0;
+}
+
+struct PeakMemory {
+    long BaseKb = 0;
+    long PeakKb = 0;
+};
+
+PeakMemory measurePeak(const std::string& self, const std::string& programDir, const std::string& dataDir)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], 1);
+        close(fds[0]);
+        close(fds[1]);
+        execl(self.c_str(), self.c_str(), "--child-load", programDir.c_str(), dataDir.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string out;
+    char buf[256];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+        out.append(buf, static_cast<std::size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    PeakMemory m;
+    std::istringstream(out) >> m.BaseKb >> m.PeakKb;
+    return m;
+}
+
+int filePosition(const AppContext& ctx, const std::string& name)
+{
+    for (std::size_t f = 0; f < ctx.Files.Count(); ++f)
+        if (ctx.Files[f]->Name == name)
+            return static_cast<int>(f + 1);
+    return 0;
+}
+
+int elementRow(const clsStructure& file, const std::string& name)
+{
+    for (std::size_t e = 0; e < file.SubStructs.Count(); ++e)
+        if (file.SubStructs[e]->Name == name)
+            return static_cast<int>(e);
+    return -1;
+}
+
+long long countRows(const clsStructure& node)
+{
+    long long rows = static_cast<long long>(node.Entries.Count() + node.SubStructs.Count());
+    for (const auto& sub : node.SubStructs)
+        rows += countRows(*sub);
+    return rows;
+}
+
+void writeOnce(const std::string& path, const std::string& bytes, bool sync)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return;
+    if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+        std::cerr << "quelmar-bench: short write to " << path << "\n";
+    if (sync)
+        ::fsync(fd);
+    ::close(fd);
+}
+
+struct Result {
+    long long Lines = 0, Bytes = 0;
+    double RawScan = 0, Load = 0, CheckLoad = 0;
+    PeakMemory Memory;
+    double PageTypical = 0;
+    std::size_t PageTypicalBytes = 0;
+    double PageBig = 0;
+    std::size_t PageBigBytes = 0;
+    long long BigRows = 0, BigTiles = 0;
+    double LinkCheck = 0;
+    int Reported = 0;
+    long long Broken = 0;
+    double Save = 0, OneWrite = 0, OneWriteSync = 0;
+    std::string SavedFile;
+    long long SavedBytes = 0;
+    std::vector<std::string> Problems;
+};
+
+Result measure(const std::string& self, long long lines, const std::string& root, int repeat)
+{
+    Result r;
+    const std::string programDir = root + "/program";
+    const std::string dataDir = root + "/data";
+    std::filesystem::remove_all(root);
+    const bench::GeneratedSet set = bench::GenerateDataset(lines, programDir, dataDir);
+    r.Lines = set.Lines;
+    r.Bytes = set.Bytes;
+    r.Broken = set.BrokenLinks;
+    r.BigTiles = set.WorldTiles;
+    const auto names = listedNames(programDir);
+
+    // Baseline: every line of the same files through the same reader, nothing done with it.
+    long long scanned = 0;
+    r.RawScan = bestOf(repeat, [&] {
+        scanned = 0;
+        std::string line;
+        for (const auto& name : names) {
+            DataFileReader reader;
+            if (!reader.Open(dataDir + "/" + name + ".dat"))
+                continue;
+            while (reader.ReadLine(line))
+                ++scanned;
+        }
+    });
+    if (scanned != set.Lines)
+        r.Problems.push_back("the raw scan read " + std::to_string(scanned) + " lines");
+
+    r.Memory = measurePeak(self, programDir, dataDir);
+
+    std::unique_ptr<Loaded> kept;
+    r.Load = bestOf(repeat, [&] {
+        kept.reset();  // the previous tree's release is not part of the next load
+        kept = load(programDir, dataDir, false);
+    });
+    r.CheckLoad = bestOf(repeat, [&] {
+        auto checked = load(programDir, dataDir, true);
+        if (checked->UI.Boxes != 1 || checked->Ctx.ReadFailures != 0)
+            r.Problems.push_back("the syntax check did not pass cleanly");
+    });
+
+    AppContext& ctx = kept->Ctx;
+    if (kept->Missing || ctx.ReadFailures != 0 || kept->UI.Boxes != 0) {
+        r.Problems.push_back("the load did not pass cleanly");
+        for (const auto& t : kept->UI.Texts)
+            r.Problems.push_back("  " + t);
+    }
+
+    // The page of a typical element: a creature from the middle of its file.
+    ShowFile(ctx, "creatures.dat");
+    ctx.List1.ListIndex = ctx.List1.ListCount() / 2;
+    constexpr int kPages = 200;
+    const double pages = bestOf(repeat, [&] {
+        for (int i = 0; i < kPages; ++i)
+            r.PageTypicalBytes = BuildEntryPage(ctx).value_or("").size();
+    });
+    r.PageTypical = pages / kPages;
+
+    // The page of the world map, the element with the most nested rows.
+    ShowFile(ctx, "maps.dat");
+    const int mapsPos = filePosition(ctx, "maps.dat");
+    const int worldRow = mapsPos ? elementRow(*ctx.Files.Item(mapsPos), set.WorldMapName) : -1;
+    if (worldRow >= 0) {
+        r.BigRows = countRows(ctx.Files.Item(mapsPos)->Sub(worldRow + 1));
+        ctx.List1.ListIndex = worldRow;
+        r.PageBig = bestOf(repeat, [&] { r.PageBigBytes = BuildEntryPage(ctx).value_or("").size(); });
+    }
+
+    r.LinkCheck = bestOf(repeat, [&] { r.Reported = menCheckLinks(ctx); });
+
+    // The save of the biggest file, into a folder of its own so that the generated set stays
+    // as it is.
+    std::size_t biggest = 0;
+    for (std::size_t i = 1; i < set.Files.size(); ++i)
+        if (set.Files[i].Bytes > set.Files[biggest].Bytes)
+            biggest = i;
+    r.SavedFile = set.Files[biggest].Name + ".dat";
+    const std::string saveDir = root + "/save";
+    std::filesystem::create_directories(saveDir);
+    std::filesystem::copy_file(dataDir + "/" + r.SavedFile, saveDir + "/" + r.SavedFile,
+                               std::filesystem::copy_options::overwrite_existing);
+    ShowFile(ctx, r.SavedFile);
+    ctx.DataPath = saveDir;
+    const int boxesBefore = kept->UI.Boxes;
+    r.Save = bestOf(repeat, [&] { menFileSave(ctx); });
+    if (kept->UI.Boxes - boxesBefore != repeat)
+        r.Problems.push_back("the save showed more than its \"Done.\"");
+    std::string saved;
+    ReadWholeFile(saveDir + "/" + r.SavedFile, saved);
+    r.SavedBytes = static_cast<long long>(saved.size());
+    r.OneWrite = bestOf(repeat, [&] { writeOnce(saveDir + "/one-write.dat", saved, false); });
+    r.OneWriteSync = bestOf(repeat, [&] { writeOnce(saveDir + "/one-write.dat", saved, true); });
+    return r;
+}
+
+std::string fixed(double v, int digits)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", digits, v);
+    return buf;
+}
+std::string ms(double s) { return fixed(s * 1000.0, s < 0.01 ? 3 : 1); }
+std::string ratio(double a, double b) { return b > 0 ? fixed(a / b, 2) : "-"; }
+std::string sizeName(long long lines)
+{
+    if (lines % 1000000 == 0)
+        return std::to_string(lines / 1000000) + "M";
+    if (lines % 1000 == 0)
+        return std::to_string(lines / 1000) + "k";
+    return std::to_string(lines);
+}
+
+std::string firstLineOf(const std::string& path, const std::string& key)
+{
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key, 0) == 0)
+            return line.substr(line.find(':') + 2);
+    return "?";
+}
+
+void printTable(const std::vector<long long>& sizes, const std::vector<Result>& results)
+{
+    struct Row {
+        std::string label;
+        std::function<std::string(const Result&)> cell;
+        std::string target;
+        std::function<bool(const Result&)> met;  // on the largest set; empty: no target
+    };
+    const std::vector<Row> rows = {
+        {"data lines", [](const Result& r) { return std::to_string(r.Lines); }, "", {}},
+        {"data bytes (MB)", [](const Result& r) { return fixed(r.Bytes / 1e6, 1); }, "", {}},
+        {"raw line scan (ms)", [](const Result& r) { return ms(r.RawScan); }, "", {}},
+        {"load (ms)", [](const Result& r) { return ms(r.Load); }, "", {}},
+        {"load / raw scan", [](const Result& r) { return ratio(r.Load, r.RawScan); }, "<= 3",
+         [](const Result& r) { return r.Load <= 3 * r.RawScan; }},
+        {"syntax-check load (ms)", [](const Result& r) { return ms(r.CheckLoad); }, "", {}},
+        {"syntax-check load / raw scan", [](const Result& r) { return ratio(r.CheckLoad, r.RawScan); }, "<= 4",
+         [](const Result& r) { return r.CheckLoad <= 4 * r.RawScan; }},
+        {"peak RSS after load (MB)", [](const Result& r) { return fixed(r.Memory.PeakKb / 1024.0, 1); }, "", {}},
+        {"  of which before the load (MB)", [](const Result& r) { return fixed(r.Memory.BaseKb / 1024.0, 1); },
+         "", {}},
+        {"peak RSS / data bytes",
+         [](const Result& r) { return ratio(r.Memory.PeakKb * 1024.0, static_cast<double>(r.Bytes)); }, "<= 5",
+         [](const Result& r) { return r.Memory.PeakKb * 1024.0 <= 5.0 * static_cast<double>(r.Bytes); }},
+        {"page, typical element (ms)", [](const Result& r) { return ms(r.PageTypical); }, "<= 1",
+         [](const Result& r) { return r.PageTypical <= 0.001; }},
+        {"  its size (bytes)", [](const Result& r) { return std::to_string(r.PageTypicalBytes); }, "", {}},
+        {"page, world map element (ms)", [](const Result& r) { return ms(r.PageBig); }, "<= 100 (100k rows)",
+         [](const Result& r) { return r.PageBig <= 0.1; }},
+        {"  its nested tiles", [](const Result& r) { return std::to_string(r.BigTiles); }, "", {}},
+        {"  its table rows", [](const Result& r) { return std::to_string(r.BigRows); }, "", {}},
+        {"  its size (MB)", [](const Result& r) { return fixed(r.PageBigBytes / 1e6, 1); }, "", {}},
+        {"link check (ms)", [](const Result& r) { return ms(r.LinkCheck); }, "", {}},
+        {"link check / load", [](const Result& r) { return ratio(r.LinkCheck, r.Load); }, "<= 1",
+         [](const Result& r) { return r.LinkCheck <= r.Load; }},
+        {"  broken links reported / generated",
+         [](const Result& r) { return std::to_string(r.Reported) + " / " + std::to_string(r.Broken); }, "", {}},
+        {"save of the biggest file (ms)", [](const Result& r) { return ms(r.Save); }, "", {}},
+        {"  file, size (MB)", [](const Result& r) { return r.SavedFile + ", " + fixed(r.SavedBytes / 1e6, 1); },
+         "", {}},
+        {"one write of its bytes (ms)", [](const Result& r) { return ms(r.OneWrite); }, "", {}},
+        {"save / one write", [](const Result& r) { return ratio(r.Save, r.OneWrite); }, "<= 2",
+         [](const Result& r) { return r.Save <= 2 * r.OneWrite; }},
+        {"one write + fsync (ms)", [](const Result& r) { return ms(r.OneWriteSync); }, "", {}},
+        {"save / (one write + fsync)", [](const Result& r) { return ratio(r.Save, r.OneWriteSync); }, "", {}},
+    };
+
+    std::cout << "| measure |";
+    for (long long s : sizes)
+        std::cout << " " << sizeName(s) << " |";
+    std::cout << " target (" << sizeName(sizes.back()) << ") | met |\n|---|";
+    for (std::size_t i = 0; i < sizes.size(); ++i)
+        std::cout << "---:|";
+    std::cout << "---|---|\n";
+    for (const auto& row : rows) {
+        std::cout << "| " << row.label << " |";
+        for (const auto& r : results)
+            std::cout << " " << row.cell(r) << " |";
+        std::cout << " " << row.target << " | " << (row.met ? (row.met(results.back()) ? "yes" : "NO") : "")
+                  << " |\n";
+    }
+    // How cost grows: the largest set against the one before it.
+    if (results.size() >= 2) {
+        const Result& big = results.back();
+        const Result& small = results[results.size() - 2];
+        const std::string label = sizeName(sizes.back()) + " / " + sizeName(sizes[sizes.size() - 2]);
+        auto growth = [&](const std::string& what, double a, double b) {
+            std::cout << "| time(" << label << "), " << what << " |";
+            for (std::size_t i = 0; i + 1 < results.size(); ++i)
+                std::cout << " |";
+            std::cout << " " << ratio(a, b) << " | <= 12 | " << (a <= 12 * b ? "yes" : "NO") << " |\n";
+        };
+        growth("load", big.Load, small.Load);
+        growth("link check", big.LinkCheck, small.LinkCheck);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 3 && args[0] == "--child-load")
+        return childLoad(args[1], args[2]);
+
+    std::vector<long long> sizes = {10000, 100000, 1000000};
+    std::string work = "/tmp/quelmar-bench";
+    int repeat = 3;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const bool hasValue = i + 1 < args.size();
+        if (args[i] == "--sizes" && hasValue) {
+            sizes.clear();
+            std::istringstream in(args[++i]);
+            for (std::string s; std::getline(in, s, ',');)
+                sizes.push_back(std::atoll(s.c_str()));
+        } else if (args[i] == "--work" && hasValue) {
+            work = args[++i];
+        } else if (args[i] == "--repeat" && hasValue) {
+            repeat = std::max(1, std::atoi(args[++i].c_str()));
+        } else {
+            std::cerr << "usage: quelmar-bench [--sizes 10000,100000,1000000] [--work /tmp/quelmar-bench]"
+                         " [--repeat 3]\n";
+            return 2;
+        }
+    }
+    std::sort(sizes.begin(), sizes.end());
+    if (sizes.empty() || sizes.front() <= 0) {
+        std::cerr << "quelmar-bench: no sizes\n";
+        return 2;
+    }
+
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::vector<Result> results;
+    bool clean = true;
+    for (long long lines : sizes) {
+        std::cerr << "quelmar-bench: " << lines << " lines...\n";
+        results.push_back(measure(self, lines, work + "/" + std::to_string(lines), repeat));
+        for (const auto& p : results.back().Problems) {
+            std::cerr << "quelmar-bench: " << sizeName(lines) << ": " << p << "\n";
+            clean = false;
+        }
+    }
+
+    std::cout << "Machine: " << sysconf(_SC_NPROCESSORS_ONLN) << " processors (nproc), "
+              << firstLineOf("/proc/cpuinfo", "model name") << "; best of " << repeat << " runs\n\n";
+    printTable(sizes, results);
+    return clean ? 0 : 1;
+}
