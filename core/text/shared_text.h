@@ -89,7 +89,7 @@ private:
 };
 
 inline bool operator==(const SharedText& a, const SharedText& b) noexcept { return a.str() == b.str(); }
-inline bool operator==(const SharedText& a, std::string_view b) noexcept { return a.str() == b; }
+inline bool operator==(const SharedText& a, std::string_view b) noexcept { return std::string_view(a.str()) == b; }
 inline bool operator==(const SharedText& a, const std::string& b) noexcept { return a.str() == b; }
 inline bool operator==(const SharedText& a, const char* b) noexcept { return a.str() == b; }
 
