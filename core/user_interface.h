@@ -12,6 +12,7 @@ enum class MsgResult { OK, Cancel, Yes, No };
 
 struct frmSplash;
 class frmSelectEntry;
+class frmChooseStyle;
 
 struct ValueEditorResult {
     bool Aborted = true;
@@ -39,6 +40,9 @@ public:
     virtual void ShowEntryPicker(frmSelectEntry& picker) = 0;
     // The folder dialog: the chosen folder's full path, or "" when cancelled.
     virtual std::string BrowseForFolder(const std::string& title) = 0;
+    // The style chooser frmChooseStyle, modal: returns when OK, Cancel or the close box hid
+    // it (through its cmdOK/Command1/CloseBox). A user interface without one shows nothing.
+    virtual void ShowStyleChooser(frmChooseStyle& /*chooser*/) {}
 
     // The splash window: shown without waiting, repainted on request, unloaded at the end.
     virtual void SplashShow(const frmSplash&) {}

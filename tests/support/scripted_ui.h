@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/splash.h"
+#include "app/style_chooser.h"
 #include "editing/entry_picker.h"
 #include "user_interface.h"
 
@@ -84,6 +85,15 @@ public:
     }
     std::vector<std::vector<std::string>> PickerRowsSeen;
     std::vector<int> PickerSelectionSeen;
+    std::deque<std::function<void(frmChooseStyle&)>> StyleChooserActions;
+    void ShowStyleChooser(frmChooseStyle& chooser) override
+    {
+        if (StyleChooserActions.empty())
+            throw std::runtime_error("unexpected style chooser");
+        auto action = StyleChooserActions.front();
+        StyleChooserActions.pop_front();
+        action(chooser);
+    }
     std::string BrowseForFolder(const std::string& title) override
     {
         FolderTitles.push_back(title);

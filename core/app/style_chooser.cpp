@@ -1,0 +1,93 @@
+#include "app/style_chooser.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include "app/context.h"
+#include "messages.h"
+#include "text/parser.h"
+#include "view/page.h"
+
+namespace quelmar {
+
+namespace {
+
+bool endsWithCss(const std::string& name)
+{
+    return name.size() >= 4 && EqualsNoCase(name.substr(name.size() - 4), ".css");
+}
+
+} // namespace
+
+std::vector<std::string> ListStyleFiles(const std::string& programDir)
+{
+    std::vector<std::string> names;
+    // readdir gives the folder's own order, as the listing of the original program did.
+    DIR* dir = ::opendir(programDir.empty() ? "." : programDir.c_str());
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (!endsWithCss(name) || EqualsNoCase(name, msg::DefaultStyle))
+            continue;
+        // A folder that happens to be named like a style sheet is no style sheet.
+        struct stat st {};
+        const std::string path = (programDir.empty() ? std::string(".") : programDir) + "/" + name;
+        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        names.push_back(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+frmChooseStyle::frmChooseStyle(AppContext& ctx) : StyleAtOpening(ctx.StyleFile), ctx_(ctx)
+{
+    Rows.emplace_back(msg::DefaultStyle);
+    for (auto& name : ListStyleFiles(ctx.ProgramDir))
+        Rows.push_back(std::move(name));
+}
+
+void frmChooseStyle::List1_Click(int row)
+{
+    if (row < 0 || row >= static_cast<int>(Rows.size()))
+        return;
+    ListIndex = row;
+    ctx_.StyleFile = Rows[static_cast<std::size_t>(row)];
+    ShowEntry(ctx_, false);
+}
+
+void frmChooseStyle::cmdOK()
+{
+    if (ListIndex < 0)
+        ctx_.MsgBox(msg::SelectStyle);
+    Hidden = true;
+}
+
+void frmChooseStyle::Command1()
+{
+    ListIndex = -1;
+    ctx_.StyleFile = StyleAtOpening;
+    ShowEntry(ctx_, false);
+    Hidden = true;
+}
+
+void frmChooseStyle::CloseBox()
+{
+    Discarded = true;
+    Hidden = true;
+}
+
+void menChooseStyle(AppContext& ctx, std::unique_ptr<frmChooseStyle>& dialog)
+{
+    if (!dialog)
+        dialog = std::make_unique<frmChooseStyle>(ctx);
+    dialog->BeginShowing();
+    ctx.UI.ShowStyleChooser(*dialog);
+    if (dialog->ListIndex >= 0 && dialog->ListIndex < static_cast<int>(dialog->Rows.size()))
+        ctx.StyleFile = dialog->Rows[static_cast<std::size_t>(dialog->ListIndex)];
+    if (dialog->Discarded || dialog->ListIndex >= 0)
+        dialog.reset();
+}
+
+} // namespace quelmar
