@@ -74,7 +74,7 @@ bool BlockReader::takeDataLine(bool firstBodyLine)
 {
     if (!ctx_.Reader || !ctx_.Reader->ReadLine(raw_))
         throw DataFileExhausted{};
-    lastData_ = CleanLine(raw_);
+    CleanLineInto(raw_, lastData_);
     if (firstBodyLine && !endMarker_.empty() && lastData_.compare(0, endMarker_.size(), endMarker_) == 0)
         return false;
     if (ctx_.SyntaxCheckMode)
@@ -109,11 +109,12 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
 
     const SharedText endMarker = p.GetParamShared("end");
     endMarker_ = endMarker.str();
-    B->Name = p.Words(1);
-    const std::string elementName = B->Name + msg::EntrySuffix;
+    B->Name = p.WordShared(1);
+    const SharedText elementName(B->Name + msg::EntrySuffix);  // shared by the unnamed elements
     const bool readOne = B->Specials.find("read_one") != std::string::npos;
 
     std::int16_t counter = 0;
+    std::size_t fieldsPerElement = 0;  // every pass of a body makes as many fields as the last
     for (;;) {
         if (counter == limit) {
             B->StoppedAtLimit = !lista;
@@ -125,13 +126,15 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
 
         auto E = std::make_unique<clsStructure>();
         E->BlockEndStr = endMarker;
+        E->Entries.Reserve(fieldsPerElement);
         bool named = false;
         body.SetAktLine(1);
 
         while (!body.AtEndOfStream()) {
             const bool firstBodyLine = body.AktLine() == 1;
             const std::int32_t lineNumber = body.AktLine();
-            p.ParseLine(CleanLine(body.ReadLine()));
+            p.ParseBufferLine(body, lineNumber);
+            body.ReadLine();
             const std::string& cmd = p.CommandLower();
 
             if (cmd == "begin_struct") {
@@ -190,6 +193,7 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
 
         if (!named)
             E->Name = elementName;
+        fieldsPerElement = E->Entries.Count();
         B->SubStructs.Add(std::move(E));
         if (readOne)
             return B;

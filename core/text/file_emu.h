@@ -8,6 +8,7 @@
 namespace quelmar {
 
 struct CutCache;
+struct ParsedLineCache;
 
 // A text held in memory as lines numbered from 1, read like a text file opened for
 // reading. Copies of a buffer share their lines until one of them changes them, so every
@@ -32,10 +33,11 @@ public:
     // The text returned by ReadLine and ReadAll at the end of the buffer.
     static const std::string& EndOfStreamText();
 
-    // Shared storage; exposed for CutBlock's cache of block bodies.
+    // Shared storage; exposed for the caches of CutBlock and modParser::ParseBufferLine.
     struct Store {
         std::vector<std::string> lines;
         mutable std::shared_ptr<CutCache> cuts;
+        mutable std::shared_ptr<ParsedLineCache> parsed;  // see modParser::ParseBufferLine
     };
     const std::shared_ptr<const Store>& SharedStore() const { return store_; }
     void Adopt(std::shared_ptr<const Store> store);  // set lines, positioned as SetText does

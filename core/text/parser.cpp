@@ -1,5 +1,6 @@
 #include "text/parser.h"
 
+#include "text/file_emu.h"
 #include "text/vb_error.h"
 
 namespace quelmar {
@@ -45,18 +46,36 @@ bool ContainsNoCase(std::string_view text, std::string_view what)
     return false;
 }
 
-std::string CleanLine(std::string_view line)
+void CleanLineInto(std::string_view line, std::string& out)
 {
     std::size_t b = 0, e = line.size();
     while (b < e && line[b] == ' ')
         ++b;
     while (e > b && line[e - 1] == ' ')
         --e;
+    const std::string_view kept = line.substr(b, e - b);
+    // Tabs are rare: copy runs between them rather than byte by byte.
+    std::size_t tab = kept.find('\t');
+    if (tab == std::string_view::npos) {
+        out.assign(kept);
+        return;
+    }
+    out.assign(kept.substr(0, tab));
+    for (;;) {
+        const std::size_t from = tab + 1;
+        tab = kept.find('\t', from);
+        if (tab == std::string_view::npos) {
+            out.append(kept.substr(from));
+            return;
+        }
+        out.append(kept.substr(from, tab - from));
+    }
+}
+
+std::string CleanLine(std::string_view line)
+{
     std::string out;
-    out.reserve(e - b);
-    for (std::size_t i = b; i < e; ++i)
-        if (line[i] != '\t')
-            out.push_back(line[i]);
+    CleanLineInto(line, out);
     return out;
 }
 
@@ -149,6 +168,8 @@ void modParser::SetVar(const std::string& name, const std::string& value)
     for (std::size_t v = 0; v < varNames_.size(); ++v) {
         if (EqualsNoCase(varNames_[v], name)) {
             varValues_[v] = value;
+            if (v < 2)
+                datesCurrent_ = false;
             return;
         }
     }
@@ -160,6 +181,8 @@ void modParser::refreshDateAndTime()
 {
     const std::time_t now = Clock();
     // Formatting the clock once a second is enough: the texts only show minutes.
+    if (now == shownTime_ && datesCurrent_)
+        return;
     if (now != shownTime_ || date_.empty()) {
         std::tm tm{};
         localtime_r(&now, &tm);
@@ -178,6 +201,7 @@ void modParser::refreshDateAndTime()
         varValues_[0] = date_;
         varValues_[1] = time_;
     }
+    datesCurrent_ = true;
 }
 
 std::shared_ptr<const ParsedLine> modParser::tokenize(const std::string& line) const
@@ -272,6 +296,30 @@ void modParser::ParseLine(const std::string& line)
         cache_.emplace(line, line_);
     }
     CheckVarLine();
+}
+
+void modParser::ParseBufferLine(const clsFileEmu& buffer, std::int32_t lineNumber)
+{
+    const auto& store = buffer.SharedStore();
+    const std::string& raw = buffer.GetLine(lineNumber);
+    if (!store->parsed)
+        store->parsed = std::make_shared<ParsedLineCache>();
+    auto& slots = store->parsed->Lines;
+    if (slots.size() != store->lines.size())
+        slots.resize(store->lines.size());
+    auto& slot = slots[static_cast<std::size_t>(lineNumber - 1)];
+    if (slot) {
+        refreshDateAndTime();
+        commandCleared_ = false;
+        line_ = slot;
+        CheckVarLine();
+        return;
+    }
+    std::string cleaned = CleanLine(raw);
+    ParseLine(cleaned);
+    // Only a non-empty line without a variable reference parses the same way every time.
+    if (!cleaned.empty() && cleaned.find('%') == std::string::npos)
+        slot = line_;
 }
 
 void modParser::CheckVarLine()

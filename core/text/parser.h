@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -24,6 +25,13 @@ struct ParsedLine {
     std::vector<SharedText> Words;
 };
 
+class clsFileEmu;
+
+// The parsed lines of one line buffer, by line number; empty where not known.
+struct ParsedLineCache {
+    std::vector<std::shared_ptr<const ParsedLine>> Lines;
+};
+
 // The one line tokenizer of the program, with its text variables. Each ParseLine replaces
 // what the line before it left; a routine that still needs a part of its line after
 // handing control on copies it first.
@@ -32,6 +40,9 @@ public:
     modParser();
 
     void ParseLine(const std::string& line);
+    // ParseLine(CleanLine(line `lineNumber` of `buffer`)), remembered with the buffer's
+    // lines so that a definition body walked once per element is cleaned and looked up once.
+    void ParseBufferLine(const clsFileEmu& buffer, std::int32_t lineNumber);
 
     const std::string& LineCommand() const;
     const std::string& LineText() const { return line_->LineText.str(); }
@@ -67,6 +78,7 @@ private:
 
     std::shared_ptr<const ParsedLine> line_;
     bool commandCleared_ = false;  // an empty line clears LineCommand only
+    bool datesCurrent_ = false;    // "Datum" and "Zeit" hold date_ and time_
 
     std::vector<std::string> varNames_;
     std::vector<std::string> varValues_;
@@ -81,6 +93,8 @@ private:
 
 // Surrounding spaces trimmed, then every tab removed wherever it stands.
 std::string CleanLine(std::string_view line);
+// The same into `out`, reusing its storage; `line` must not lie inside `out`.
+void CleanLineInto(std::string_view line, std::string& out);
 // The line cut before its comment marker: ";//", else "//;", else ";".
 std::string StripComment(std::string_view line);
 
