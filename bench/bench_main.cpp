@@ -101,22 +101,35 @@ std::unique_ptr<Loaded> load(const std::string& programDir, const std::string& d
     return l;
 }
 
+// The high-water mark of this process image's resident set, in kB (VmHWM). Unlike
+// getrusage's ru_maxrss it starts anew at exec: ru_maxrss keeps the peak of the pages the
+// child inherited from the benchmark through fork.
+long residentPeakKb()
+{
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return 0;
+}
+
 // The load whose peak is measured runs alone in a fresh process image, so that neither the
 // benchmark's earlier work nor its generated texts count.
 int childLoad(const std::string& programDir, const std::string& dataDir)
 {
-    rusage before{};
-    getrusage(RUSAGE_SELF, &before);
+    const long before = residentPeakKb();
     auto l = load(programDir, dataDir, false);
-    rusage after{};
-    getrusage(RUSAGE_SELF, &after);
-    std::printf("%ld %ld %zu\n", before.ru_maxrss, after.ru_maxrss, l->Ctx.Files.Count());
+    const long after = residentPeakKb();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%ld %ld %ld %zu\n", before, after, usage.ru_maxrss, l->Ctx.Files.Count());
     return l->Missing ? 1 : 0;
 }
 
 struct PeakMemory {
     long BaseKb = 0;
     long PeakKb = 0;
+    long MaxRssKb = 0;
 };
 
 PeakMemory measurePeak(const std::string& self, const std::string& programDir, const std::string& dataDir)
@@ -142,7 +155,7 @@ PeakMemory measurePeak(const std::string& self, const std::string& programDir, c
     int status = 0;
     waitpid(pid, &status, 0);
     PeakMemory m;
-    std::istringstream(out) >> m.BaseKb >> m.PeakKb;
+    std::istringstream(out) >> m.BaseKb >> m.PeakKb >> m.MaxRssKb;
     return m;
 }
 
@@ -340,8 +353,11 @@ void printTable(const std::vector<long long>& sizes, const std::vector<Result>& 
         {"syntax-check load (ms)", [](const Result& r) { return ms(r.CheckLoad); }, "", {}},
         {"syntax-check load / raw scan", [](const Result& r) { return ratio(r.CheckLoad, r.RawScan); }, "<= 4",
          [](const Result& r) { return r.CheckLoad <= 4 * r.RawScan; }},
-        {"peak RSS after load (MB)", [](const Result& r) { return fixed(r.Memory.PeakKb / 1024.0, 1); }, "", {}},
-        {"  of which before the load (MB)", [](const Result& r) { return fixed(r.Memory.BaseKb / 1024.0, 1); },
+        {"peak RSS after load, VmHWM (MB)", [](const Result& r) { return fixed(r.Memory.PeakKb / 1024.0, 1); },
+         "", {}},
+        {"  ru_maxrss, with the pages inherited through fork (MB)",
+         [](const Result& r) { return fixed(r.Memory.MaxRssKb / 1024.0, 1); }, "", {}},
+        {"  VmHWM before the load (MB)", [](const Result& r) { return fixed(r.Memory.BaseKb / 1024.0, 1); },
          "", {}},
         {"peak RSS / data bytes",
          [](const Result& r) { return ratio(r.Memory.PeakKb * 1024.0, static_cast<double>(r.Bytes)); }, "<= 5",
