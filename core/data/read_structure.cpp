@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string_view>
 
 #include "app/context.h"
 #include "data/cut_block.h"
@@ -18,16 +19,19 @@ namespace {
 // The data file ended where the definition wanted another line.
 struct DataFileExhausted {};
 
-const SharedText& typeText(const std::string& lowerCommand)
+// Keyword tests against string_view literals: a length test first, no strlen per line.
+using namespace std::string_view_literals;
+
+const SharedText& typeText(std::string_view lowerCommand)
 {
     static const SharedText i("int"), d("dec"), s("str"), m("mch"), p("par");
-    if (lowerCommand == "int")
+    if (lowerCommand == "int"sv)
         return i;
-    if (lowerCommand == "dec")
+    if (lowerCommand == "dec"sv)
         return d;
-    if (lowerCommand == "str")
+    if (lowerCommand == "str"sv)
         return s;
-    if (lowerCommand == "mch")
+    if (lowerCommand == "mch"sv)
         return m;
     return p;
 }
@@ -57,9 +61,15 @@ private:
     void skipDataLine();
     void check();
 
+    // The raw line is only needed until it is cleaned: one buffer serves all nested readers.
+    static std::string& raw()
+    {
+        static thread_local std::string line;
+        return line;
+    }
+
     AppContext& ctx_;
     int depth_;
-    std::string raw_;
     std::string lastData_;
     std::string endMarker_;
 };
@@ -72,9 +82,10 @@ void BlockReader::skipDataLine()
 
 bool BlockReader::takeDataLine(bool firstBodyLine)
 {
-    if (!ctx_.Reader || !ctx_.Reader->ReadLine(raw_))
+    std::string& rawLine = raw();
+    if (!ctx_.Reader || !ctx_.Reader->ReadLine(rawLine))
         throw DataFileExhausted{};
-    CleanLineInto(raw_, lastData_);
+    CleanLineInto(rawLine, lastData_);
     if (firstBodyLine && !endMarker_.empty() && lastData_.compare(0, endMarker_.size(), endMarker_) == 0)
         return false;
     if (ctx_.SyntaxCheckMode)
@@ -135,9 +146,9 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
             const std::int32_t lineNumber = body.AktLine();
             p.ParseBufferLine(body, lineNumber);
             body.ReadLine();
-            const std::string& cmd = p.CommandLower();
+            const std::string_view cmd = p.CommandLower();
 
-            if (cmd == "begin_struct") {
+            if (cmd == "begin_struct"sv) {
                 const SharedText text = p.LineTextShared();
                 const SharedText start = p.GetParamShared("start");
                 const SharedText end = p.GetParamShared("end");
@@ -163,8 +174,8 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
 
             if (!takeDataLine(firstBodyLine))
                 return B;
-            const bool isValueType = cmd == "int" || cmd == "dec" || cmd == "str";
-            if (!isValueType && cmd != "mch" && cmd != "par")
+            const bool isValueType = cmd == "int"sv || cmd == "dec"sv || cmd == "str"sv;
+            if (!isValueType && cmd != "mch"sv && cmd != "par"sv)
                 continue;  // the data line stays used up
 
             clsStructureEntry F;
@@ -185,7 +196,7 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
                 }
             } else {
                 F.EntryCommand = p.LineTextShared();
-                if (cmd == "par")
+                if (cmd == "par"sv)
                     F.ParFor = p.GetParamShared("for");
             }
             E->Entries.Add(std::move(F));

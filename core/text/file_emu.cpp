@@ -24,7 +24,16 @@ std::vector<std::string> splitAt(const std::string& text, const std::string& sep
 }
 } // namespace
 
-clsFileEmu::clsFileEmu() : store_(std::make_shared<Store>()) {}
+namespace {
+// Every new buffer starts on the same empty lines; changing them copies them first.
+const std::shared_ptr<const clsFileEmu::Store>& emptyStore()
+{
+    static const std::shared_ptr<const clsFileEmu::Store> empty = std::make_shared<clsFileEmu::Store>();
+    return empty;
+}
+} // namespace
+
+clsFileEmu::clsFileEmu() : store_(emptyStore()) {}
 
 const std::string& clsFileEmu::EndOfStreamText()
 {
