@@ -56,13 +56,16 @@ public:
 double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
 // The fastest of `repeat` runs: the run least disturbed by the rest of the machine.
-double bestOf(int repeat, const std::function<void()>& run)
+// `after` runs untimed after each run (to free what the run built).
+double bestOf(int repeat, const std::function<void()>& run, const std::function<void()>& after = {})
 {
     double best = 1e100;
     for (int i = 0; i < repeat; ++i) {
         const auto t0 = Clock::now();
         run();
         best = std::min(best, seconds(t0, Clock::now()));
+        if (after && i + 1 < repeat)
+            after();
     }
     return best;
 }
@@ -123,7 +126,9 @@ int childLoad(const std::string& programDir, const std::string& dataDir)
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("%ld %ld %ld %zu\n", before, after, usage.ru_maxrss, l->Ctx.Files.Count());
-    return l->Missing ? 1 : 0;
+    std::fflush(stdout);
+    // The process ends here: tearing the tree down would only lengthen a profile of the load.
+    _exit(l->Missing ? 1 : 0);
 }
 
 struct PeakMemory {
@@ -245,15 +250,18 @@ Result measure(const std::string& self, long long lines, const std::string& root
     r.Memory = measurePeak(self, programDir, dataDir);
 
     std::unique_ptr<Loaded> kept;
-    r.Load = bestOf(repeat, [&] {
-        kept.reset();  // the previous tree's release is not part of the next load
-        kept = load(programDir, dataDir, false);
-    });
-    r.CheckLoad = bestOf(repeat, [&] {
-        auto checked = load(programDir, dataDir, true);
-        if (checked->UI.Boxes != 1 || checked->Ctx.ReadFailures != 0)
-            r.Problems.push_back("the syntax check did not pass cleanly");
-    });
+    r.Load = bestOf(
+        repeat, [&] { kept = load(programDir, dataDir, false); }, [&] { kept.reset(); });
+    std::unique_ptr<Loaded> checked;
+    r.CheckLoad = bestOf(
+        repeat,
+        [&] {
+            checked = load(programDir, dataDir, true);
+            if (checked->UI.Boxes != 1 || checked->Ctx.ReadFailures != 0)
+                r.Problems.push_back("the syntax check did not pass cleanly");
+        },
+        [&] { checked.reset(); });
+    checked.reset();
 
     AppContext& ctx = kept->Ctx;
     if (kept->Missing || ctx.ReadFailures != 0 || kept->UI.Boxes != 0) {
