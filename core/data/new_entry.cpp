@@ -145,7 +145,7 @@ void BuildNewEntry(AppContext& ctx, clsStructure& N)
         lines.SetText(std::string());
     const bool append = fillElement(ctx, lines, E.str(), *X, 0);
 
-    N.Name = W.str();
+    N.Name = W;
     if (append) {
         N.SubStructs.Add(std::move(X));
         ++ctx.TreeVersion;
