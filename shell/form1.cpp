@@ -1,0 +1,311 @@
+#include "form1.h"
+
+#include <cstdlib>
+#include <regex>
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QTimer>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+#include "app/commands.h"
+#include "app/startup.h"
+#include "app/style_chooser.h"
+#include "data/loader.h"
+#include "dialogs.h"
+#include "editing/entries.h"
+#include "list_clicks.h"
+#include "messages.h"
+#include "saving/writer.h"
+#include "text/vb_error.h"
+#include "tools/link_check.h"
+#include "tools/search.h"
+#include "twips.h"
+#include "view/navigation.h"
+#include "view/page.h"
+#include "win1252.h"
+
+namespace quelmar::shell {
+
+bool IsViewScheme(const QString& scheme)
+{
+    static const QStringList schemes = {"file", "about", "http", "https", "data", "qrc", "blob", "chrome", "ftp",
+                                        "res"};
+    return schemes.contains(scheme.toLower());
+}
+
+std::string PageLinkTarget(const QUrl& reported, const std::string& page)
+{
+    const std::string scheme = reported.scheme().toLower().toStdString();
+    std::string target = scheme + "://";
+    static const std::regex href("href=\"([^\"]*)\"", std::regex::icase);
+    std::string exact, other;
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), href); it != std::sregex_iterator(); ++it) {
+        const std::string written = (*it)[1].str();
+        const auto colon = written.find(':');
+        if (colon == std::string::npos)
+            continue;
+        std::string writtenScheme = written.substr(0, colon);
+        for (char& c : writtenScheme)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (writtenScheme != scheme)
+            continue;
+        if (written.compare(0, colon, scheme) == 0 && exact.empty())
+            exact = written;
+        else if (other.empty())
+            other = written;
+    }
+    if (!exact.empty())
+        target = exact;
+    else if (!other.empty())
+        target = other;
+    return target + "/";
+}
+
+QuelmarPage::QuelmarPage(Form1& form, QObject* parent) : QWebEnginePage(parent), form_(form) {}
+
+bool QuelmarPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool)
+{
+    return form_.OnBeforeNavigate(url);
+}
+
+Form1::Form1(const std::string& programDir, const std::string& commandLine) : ctx_(*this)
+{
+    setObjectName(QStringLiteral("Form1"));
+    ctx_.ProgramDir = programDir;
+    ctx_.CommandLine = commandLine;
+    SetOwner(this);
+    setWindowTitle(DisplayText(msg::ProgramTitle));
+
+    central_ = new QWidget(this);
+    setCentralWidget(central_);
+    central_->installEventFilter(this);
+
+    auto* list = new ClickList(central_);
+    list->OnClick = [this](int row) { Guarded([&] { List1_Click(ctx_, row); }); };
+    List1 = list;
+    List1->setObjectName(QStringLiteral("List1"));
+    List1->setGeometry(TwipsRect(this, 240, 240, List1DesignWidth, List1DesignHeight));
+
+    IE = new QWebEngineView(central_);
+    IE->setObjectName(QStringLiteral("IE"));
+    auto* page = new QuelmarPage(*this, IE);
+    page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    page->settings()->setDefaultTextEncoding(QStringLiteral("windows-1252"));
+    IE->setPage(page);
+    IE->setGeometry(TwipsRect(this, 2880, 240, 4575, 3615));
+
+    buildMenus();
+    move(TwipsToPxX(this, 3315), TwipsToPxY(this, 2280));
+    resize(TwipsToPxX(this, 7140), TwipsToPxY(this, 5175) + menuBar()->sizeHint().height());
+}
+
+Form1::~Form1()
+{
+    // The page belongs to the view, which goes before the context it calls back into.
+    delete IE;
+    IE = nullptr;
+}
+
+void Form1::buildMenus()
+{
+    auto add = [this](QMenu* menu, const char* name, const char* caption, void (*command)(AppContext&)) {
+        QAction* action = menu->addAction(QString::fromLatin1(caption));
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this, [this, command] { Guarded([&] { command(ctx_); }); });
+        return action;
+    };
+    QMenu* menFile = menuBar()->addMenu(QStringLiteral("File"));
+    menFile->setObjectName(QStringLiteral("menFile"));
+    add(menFile, "menAddNewEntry", "Add new Entry to shown file", &menAddNewEntry);
+    add(menFile, "menFileDelEntry", "Delete selected Entry", &menFileDelEntry);
+    add(menFile, "menReloadAll", "Reload all data files", &menReloadAll);
+    add(menFile, "menFileSave", "Save Changes to shown file", [](AppContext& c) { menFileSave(c); });
+    QAction* search = add(menFile, "menSearch", "Search", &menSearch);
+    search->setShortcut(QKeySequence(Qt::Key_F3));
+    add(menFile, "menCheckLinks", "Check links", [](AppContext& c) { menCheckLinks(c); });
+
+    QMenu* menOptions = menuBar()->addMenu(QStringLiteral("Options"));
+    menOptions->setObjectName(QStringLiteral("menOptions"));
+    QAction* choose = menOptions->addAction(QStringLiteral("Choose Style"));
+    choose->setObjectName(QStringLiteral("menChooseStyle"));
+    connect(choose, &QAction::triggered, this, [this] { Guarded([&] { menChooseStyle(ctx_, chooser_); }); });
+    menStartUpMax = menOptions->addAction(QStringLiteral("Start up maximized"));
+    menStartUpMax->setObjectName(QStringLiteral("menStartUpMax"));
+    menStartUpMax->setCheckable(true);
+    // The check mark follows the setting only, not the click itself.
+    connect(menStartUpMax, &QAction::triggered, this, [this] {
+        Guarded([&] { menStartUpMax->setChecked(quelmar::menStartUpMax(ctx_)); });
+    });
+    add(menOptions, "menChangeDatapath", "Change datapath and read new files", &menChangeDatapath);
+    add(menOptions, "menReadAgainSyntCheck", "Read data files again and do a syntax check", &menReadAgainSyntCheck);
+}
+
+void Form1::Load()
+{
+    const StartupResult result = Form_Load(ctx_);
+    setWindowTitle(DisplayText(result.Caption));
+    startMaximized_ = result.StartMaximized;
+    menStartUpMax->setChecked(ctx_.StartMaximized);
+}
+
+void Form1::ShowLoaded()
+{
+    if (startMaximized_)
+        showMaximized();
+    else
+        show();
+    layoutControls();
+}
+
+void Form1::Guarded(const std::function<void()>& work)
+{
+    if (quitting_)
+        return;
+    try {
+        work();
+    } catch (const QuitProgram& quit) {
+        quitAtOnce(quit.Code);
+    } catch (const std::exception& e) {
+        ShowMessageBox(this, std::string(msg::InternalError) + e.what(), MsgButtons::OK, MsgIcon::Critical,
+                       msg::ProgramTitle);
+    }
+}
+
+void Form1::quitAtOnce(int code)
+{
+    // No question, no options.txt: every window goes and every event loop ends.
+    quitting_ = true;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        w->hide();
+    QCoreApplication::exit(code);
+}
+
+void Form1::closeEvent(QCloseEvent* event)
+{
+    if (quitting_) {
+        event->accept();
+        return;
+    }
+    bool cancel = false;
+    Guarded([&] { cancel = Form_QueryUnload(ctx_); });
+    if (cancel && !quitting_) {
+        event->ignore();
+        return;
+    }
+    chooser_.reset();
+    Form_Unload(ctx_);
+    event->accept();
+}
+
+void Form1::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        layoutControls();
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == central_ && event->type() == QEvent::Resize)
+        layoutControls();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void Form1::layoutControls()
+{
+    if (windowState() & Qt::WindowMinimized)
+        return;
+    const Form1Layout l =
+        LayoutForm1(PxToTwipsX(this, central_->width()), PxToTwipsY(this, central_->height()));
+    List1->setGeometry(TwipsToPxX(this, l.ListLeft), TwipsToPxY(this, l.ListTop), TwipsToPxX(this, l.ListWidth),
+                       central_->height());
+    const int ieLeft = TwipsToPxX(this, l.IELeft);
+    const int ieWidth = l.IEWidth > 0 ? std::max(0, central_->width() - TwipsToPxX(this, l.ListWidth + 10)) : 0;
+    IE->setGeometry(ieLeft, TwipsToPxY(this, l.IETop), ieWidth, central_->height());
+    IE->setVisible(ieWidth > 0);
+}
+
+void Form1::ListRowsChanged(const std::vector<std::string>& rows)
+{
+    const QSignalBlocker block(List1);
+    List1->clear();
+    for (const auto& row : rows)
+        List1->addItem(FromCp1252(row));
+    List1->setCurrentRow(-1);
+}
+
+void Form1::ListSelectionChanged(int row)
+{
+    const QSignalBlocker block(List1);
+    if (row >= 0 && row < List1->count()) {
+        List1->setCurrentRow(row);
+        List1->scrollToItem(List1->item(row));
+    } else {
+        List1->setCurrentRow(-1);
+        List1->clearSelection();
+    }
+}
+
+QUrl Form1::tempHtmlUrl() const { return QUrl::fromLocalFile(PathToQt(ctx_.ProgramFile(msg::TempHtml))); }
+
+void Form1::Navigate2(const std::string& url)
+{
+    const QUrl target = url == msg::EmptyPage ? QUrl(QString::fromLatin1(msg::EmptyPage))
+                                              : QUrl::fromLocalFile(PathToQt(url));
+    // A load started from inside the page's navigation event would cut across it.
+    if (inNavigationEvent_ > 0)
+        QTimer::singleShot(0, this, [this, target] { if (!quitting_) IE->load(target); });
+    else
+        IE->load(target);
+}
+
+void Form1::RefreshView()
+{
+    auto refresh = [this] {
+        if (quitting_)
+            return;
+        if (IE->url() == tempHtmlUrl())
+            IE->page()->triggerAction(QWebEnginePage::ReloadAndBypassCache);
+        else
+            IE->load(tempHtmlUrl());
+    };
+    if (inNavigationEvent_ > 0)
+        QTimer::singleShot(0, this, refresh);
+    else
+        refresh();
+}
+
+bool Form1::OnBeforeNavigate(const QUrl& url)
+{
+    if (quitting_)
+        return false;
+    if (!IsViewScheme(url.scheme())) {
+        // One of the page's own targets. Chromium cannot load it, and the dialogs it may open
+        // must not run inside Chromium's callback: it is answered right after, and the view
+        // stays on temp.html.
+        std::string page;
+        ReadWholeFile(ctx_.ProgramFile(msg::TempHtml), page);
+        const std::string target = PageLinkTarget(url, page);
+        QTimer::singleShot(0, this, [this, target] { dispatchPageLink(target); });
+        return false;
+    }
+    bool cancel = false;
+    ++inNavigationEvent_;
+    Guarded([&] { BeforeNavigate2(ctx_, url.toString().toStdString(), cancel); });
+    --inNavigationEvent_;
+    return !cancel && !quitting_;
+}
+
+void Form1::dispatchPageLink(const std::string& target)
+{
+    bool cancel = false;
+    Guarded([&] { BeforeNavigate2(ctx_, target, cancel); });
+}
+
+} // namespace quelmar::shell

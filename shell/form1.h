@@ -1,0 +1,94 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QMainWindow>
+#include <QWebEnginePage>
+
+#include "app/context.h"
+#include "qt_ui.h"
+
+class QAction;
+class QListWidget;
+class QWebEngineView;
+
+namespace quelmar {
+class frmChooseStyle;
+}
+
+namespace quelmar::shell {
+
+class Form1;
+
+// The view's page: every navigation passes the dispatcher before it happens.
+class QuelmarPage : public QWebEnginePage {
+    Q_OBJECT
+public:
+    QuelmarPage(Form1& form, QObject* parent);
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+
+private:
+    Form1& form_;
+};
+
+// Schemes the view itself loads; a link to any other scheme is one of the page's own targets.
+bool IsViewScheme(const QString& scheme);
+// The link target as the page wrote it (looked up among the hrefs of `page` without regard to
+// case, since Chromium lowercases schemes), plus the "/" the old view appended.
+std::string PageLinkTarget(const QUrl& reported, const std::string& page);
+
+// The main window: the element list List1, the HTML view IE and the menus.
+class Form1 : public QMainWindow, public QtUserInterface {
+    Q_OBJECT
+public:
+    Form1(const std::string& programDir, const std::string& commandLine);
+    ~Form1() override;
+
+    // The start-up sequence; throws QuitProgram when the program is to end at once.
+    void Load();
+    // Shows the window as start-up left it (maximized or not).
+    void ShowLoaded();
+
+    AppContext& Context() { return ctx_; }
+    QListWidget* List1;
+    QWebEngineView* IE;
+    QAction* menStartUpMax;
+
+    // IUserInterface: the list and the view.
+    void ListRowsChanged(const std::vector<std::string>& rows) override;
+    void ListSelectionChanged(int row) override;
+    void Navigate2(const std::string& url) override;
+    void RefreshView() override;
+
+    // Runs a piece of the core from an event: QuitProgram ends the program at once, any
+    // other failure is shown and the window goes on.
+    void Guarded(const std::function<void()>& work);
+    // A navigation the page reported: its answer (false cancels it).
+    bool OnBeforeNavigate(const QUrl& url);
+    bool Quitting() const { return quitting_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildMenus();
+    void layoutControls();
+    void quitAtOnce(int code);
+    void dispatchPageLink(const std::string& target);
+    QUrl tempHtmlUrl() const;
+
+    AppContext ctx_;
+    QWidget* central_;
+    std::unique_ptr<frmChooseStyle> chooser_;
+    bool quitting_ = false;
+    int inNavigationEvent_ = 0;
+    bool startMaximized_ = false;
+};
+
+} // namespace quelmar::shell
