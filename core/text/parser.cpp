@@ -140,6 +140,12 @@ bool modParser::HasWord(std::string_view word) const
 
 std::string modParser::ReplaceVars(const std::string& text) const
 {
+    std::size_t budget = kMaxVarGrowth;
+    return replaceVars(text, budget);
+}
+
+std::string modParser::replaceVars(const std::string& text, std::size_t& budget) const
+{
     // Every reference holds a "%"; most texts have none.
     if (text.find('%') == std::string::npos)
         return text;
@@ -155,8 +161,16 @@ std::string modParser::ReplaceVars(const std::string& text) const
                 break;
             }
             out.append(result, pos, hit - pos);
-            out += varValues_[v];
             pos = hit + ref.size();
+            const std::string& value = varValues_[v];
+            if (value.size() > ref.size()) {
+                if (value.size() - ref.size() > budget) {
+                    out += ref;
+                    continue;
+                }
+                budget -= value.size() - ref.size();
+            }
+            out += value;
         }
         result = std::move(out);
     }
@@ -268,10 +282,11 @@ std::shared_ptr<const ParsedLine> modParser::tokenize(const std::string& line) c
 
     for (auto& n : names)
         parsed->ParamNames.emplace_back(n);
+    std::size_t budget = kMaxVarGrowth;  // for the whole line
     for (auto& v : values)
-        parsed->ParamValues.emplace_back(ReplaceVars(v));
+        parsed->ParamValues.emplace_back(replaceVars(v, budget));
     for (auto& w : words)
-        parsed->Words.emplace_back(ReplaceVars(w));
+        parsed->Words.emplace_back(replaceVars(w, budget));
     return parsed;
 }
 

@@ -66,6 +66,10 @@ public:
     const std::vector<std::string>& VarNames() const { return varNames_; }
     const std::vector<std::string>& VarValues() const { return varValues_; }
     std::string ReplaceVars(const std::string& text) const;
+    // How many bytes the variables may add to one line. A value may hold references, even
+    // to itself ("var x=%x%%x%"), so that every use doubles it; past this much growth a
+    // reference stays as written, where it would otherwise exhaust the memory.
+    static constexpr std::size_t kMaxVarGrowth = 64 * 1024;
     void SetVar(const std::string& name, const std::string& value);
 
     // The clock behind "Datum" and "Zeit"; tests set their own.
@@ -73,6 +77,7 @@ public:
 
 private:
     std::shared_ptr<const ParsedLine> tokenize(const std::string& line) const;
+    std::string replaceVars(const std::string& text, std::size_t& budget) const;
     void CheckVarLine();
     void refreshDateAndTime();
 
