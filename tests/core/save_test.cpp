@@ -215,6 +215,26 @@ TEST(Save, RefusesFilesThatWereNotReadCompletely)
     }
 }
 
+TEST(Save, LeftoversOfAnEarlierSaveAreNeitherUsedNorInTheWay)
+{
+    // A crash can leave the new file of a save behind; a failed clean-up as well.
+    SaveSet s;
+    s.Set.Data("weapons.dat.new", "left over\r\n");
+    s.Load();
+    s.FS.FailAt(Op::Write);
+    s.FS.AlsoFailAt(Op::Remove);
+    EXPECT_FALSE(menFileSave(s.Ctx));
+    EXPECT_EQ(s.FS.Failures, 2);
+    EXPECT_EQ(s.DataFolder(), (std::vector<std::string>{"kinds.dat", "weapons.dat", "weapons.dat.new",
+                                                        "weapons.dat.new1"}));
+    s.FS.Reset();
+    s.UI.Messages.clear();
+    EXPECT_TRUE(menFileSave(s.Ctx));
+    EXPECT_EQ(s.UI.Texts(), std::vector<std::string>{msg::Done});
+    EXPECT_EQ(s.Set.ReadData("weapons.dat.new"), "left over\r\n");
+    EXPECT_EQ(ReadFile(s.DataPath()), ReadFile(QUELMAR_EXAMPLES_DIR "/small/data/weapons.dat"));
+}
+
 TEST(Save, NothingOnShowSavesNothing)
 {
     SaveSet s;

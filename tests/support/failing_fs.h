@@ -8,9 +8,9 @@
 
 namespace quelmar::test {
 
-// The real file operations, with one of them made to fail on purpose: FailAt(op, n) makes
+// The real file operations, with some of them made to fail on purpose: FailAt(op, n) makes
 // the n-th call of `op` (counted from 1 since the last FailAt or Reset) throw FileError
-// before it touches anything. Every call is logged as "Op path", so a test can also check
+// before it touches anything; AlsoFailAt adds a further failure point. Every call is logged as "Op path", so a test can also check
 // which files were touched and in which order. Pass it to AppContext(ui, fs).
 class FailingFileSystem : public FileSystem {
 public:
@@ -21,14 +21,14 @@ public:
     void FailAt(Op op, int nth = 1, std::string reason = kReason)
     {
         Reset();
-        failOp_ = op;
-        failAt_ = nth;
+        AlsoFailAt(op, nth);
         reason_ = std::move(reason);
     }
+    void AlsoFailAt(Op op, int nth = 1) { failAt_[op] = nth; }
     // Every operation works again; counts start over.
     void Reset()
     {
-        failAt_ = 0;
+        failAt_.clear();
         counts_.clear();
         Failures = 0;
     }
@@ -105,7 +105,8 @@ private:
     {
         Log.push_back(std::string(Name(op)) + " " + what);
         const int n = ++counts_[op];
-        if (failAt_ > 0 && op == failOp_ && n == failAt_) {
+        const auto point = failAt_.find(op);
+        if (point != failAt_.end() && n == point->second) {
             ++Failures;
             return true;
         }
@@ -119,8 +120,7 @@ private:
         }
     }
 
-    Op failOp_ = Op::CreateNew;
-    int failAt_ = 0;
+    std::map<Op, int> failAt_;  // the call of each op that fails
     std::string reason_ = kReason;
     std::map<Op, int> counts_;
 };
