@@ -43,6 +43,7 @@ void LinkIndex::rebuildFiles(AppContext& ctx)
         assignLower(key_, ctx.Files[f]->Name);
         files_.try_emplace(key_, static_cast<int>(f + 1));  // the first of a name wins
     }
+    lastFile_ = 0;
     version_ = ctx.TreeVersion;
     fileCount_ = ctx.Files.Count();
     valid_ = true;
@@ -60,6 +61,17 @@ void LinkIndex::rebuildIds(const clsStructure& file, FileIds& ids)
 }
 
 int LinkIndex::FindFile(AppContext& ctx, std::string_view name)
+{
+    // Link fields name the same few files over and over.
+    if (lastFile_ > 0 && name.compare(lastName_) == 0 && static_cast<std::size_t>(lastFile_) <= ctx.Files.Count() &&
+        ctx.Files[static_cast<std::size_t>(lastFile_ - 1)].get() == perFile_[static_cast<std::size_t>(lastFile_ - 1)].Node)
+        return lastFile_;
+    lastFile_ = findFile(ctx, name);
+    lastName_.assign(name);
+    return lastFile_;
+}
+
+int LinkIndex::findFile(AppContext& ctx, std::string_view name)
 {
     assignLower(key_, name);
     for (int attempt = 0; attempt < 2; ++attempt) {

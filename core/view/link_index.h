@@ -34,6 +34,7 @@ private:
         std::unordered_map<std::string, int> Ids;
     };
 
+    int findFile(AppContext& ctx, std::string_view name);
     void rebuildFiles(AppContext& ctx);
     void rebuildIds(const clsStructure& file, FileIds& ids);
     bool current(const AppContext& ctx) const;
@@ -44,6 +45,8 @@ private:
     std::unordered_map<std::string, int> files_;  // lower-case name -> first position
     std::vector<FileIds> perFile_;                // by position - 1
     std::string key_;                             // reused for the lower-case lookups
+    std::string lastName_;                        // the last name asked for, as given
+    int lastFile_ = 0;                            // its answer; 0 when it has none
 };
 
 } // namespace quelmar
