@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>
@@ -13,7 +14,7 @@ namespace quelmar::shell::test {
 // Runs `action` on the next modal window of type W once it is the active modal window. The
 // action runs inside that window's own event loop, as a user's input would.
 template <typename W>
-void OnModal(std::function<void(W*)> action)
+QTimer* OnModal(std::function<void(W*)> action)
 {
     auto* timer = new QTimer(qApp);
     timer->setInterval(10);
@@ -25,6 +26,7 @@ void OnModal(std::function<void(W*)> action)
         }
     });
     timer->start();
+    return timer;  // a test that expects no such window deletes it
 }
 
 // The widget that holds the focus in `window`, where a typed key goes.
@@ -41,9 +43,9 @@ struct SeenBox {
 };
 
 // Answers the next message box with `button`, remembering what it showed.
-inline void AnswerBox(SeenBox& seen, QMessageBox::StandardButton button = QMessageBox::Ok)
+inline QTimer* AnswerBox(SeenBox& seen, QMessageBox::StandardButton button = QMessageBox::Ok)
 {
-    OnModal<QMessageBox>([&seen, button](QMessageBox* box) {
+    return OnModal<QMessageBox>([&seen, button](QMessageBox* box) {
         seen.Text = box->text();
         seen.Title = box->windowTitle();
         seen.Icon = box->icon();

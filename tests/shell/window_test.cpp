@@ -1,0 +1,282 @@
+#include <QAction>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineView>
+
+#include <filesystem>
+
+#include "app/startup.h"
+#include "dialogs.h"
+#include "fixture.h"
+#include "form1.h"
+#include "messages.h"
+#include "shell_test_support.h"
+#include "text/vb_error.h"
+#include "twips.h"
+#include "win1252.h"
+
+using namespace quelmar;
+using namespace quelmar::shell;
+using namespace quelmar::shell::test;
+using quelmar::test::CrLf;
+using quelmar::test::TempDataSet;
+
+namespace {
+
+const std::string kDefinition =
+    CrLf({"begin_struct gear.dat end=end_of_gear", "int id is_id", "str name is_name", "int cost",
+          "mch kind 0=tool 1=weapon else=other", "end_struct"},
+         false);
+const std::string kData = CrLf({"  1;//id", "  Hammer;//name", "  12;//cost", "  0;//kind", "  2;//id",
+                                "  Sp\xe4her;//name", "  30;//cost", "  1;//kind", "end_of_gear"});
+// Block links make every link a wide target.
+const std::string kStyle = "a { display: inline-block; min-width: 80px; }";
+
+// A program folder and a data folder holding gear, with datapath.txt pointing at the data.
+struct GearSet {
+    TempDataSet Set;
+    GearSet()
+    {
+        Set.Single("gear", kDefinition, kData);
+        Set.Program("default.css", kStyle);
+        Set.Program("datapath.txt", Set.DataDir + "\r\n");
+    }
+};
+
+QString plainText(QWebEngineView* view)
+{
+    QString text;
+    bool done = false;
+    view->page()->toPlainText([&](const QString& t) {
+        text = t;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, 10000))
+        return QString();
+    return text;
+}
+
+// Where the link with the given target lies in the view; found with a script in the
+// program's own world, which runs although the page's scripts are off.
+QRect linkRect(QWebEngineView* view, const QString& href)
+{
+    QVariant result;
+    bool done = false;
+    view->page()->runJavaScript(
+        QStringLiteral("(function(){var a=document.querySelector('a[href=\"%1\"]');if(!a)return '';"
+                       "var r=a.getBoundingClientRect();return JSON.stringify([r.left,r.top,r.width,r.height]);})()")
+            .arg(href),
+        QWebEngineScript::ApplicationWorld, [&](const QVariant& v) {
+            result = v;
+            done = true;
+        });
+    if (!QTest::qWaitFor([&] { return done; }, 10000))
+        return QRect();
+    const QJsonArray r = QJsonDocument::fromJson(result.toString().toUtf8()).array();
+    if (r.size() != 4)
+        return QRect();
+    return QRect(int(r[0].toDouble()), int(r[1].toDouble()), int(r[2].toDouble()), int(r[3].toDouble()));
+}
+
+QUrl tempUrl(const TempDataSet& set)
+{
+    return QUrl::fromLocalFile(QString::fromStdString(set.ProgramDir + "/temp.html"));
+}
+
+void clickRow(QListWidget* list, int row)
+{
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+}
+
+} // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { qApp->setQuitOnLastWindowClosed(false); }
+
+    void editThroughTheViewAndSave()
+    {
+        GearSet gear;
+        Form1 form(gear.Set.ProgramDir, "");
+        QSignalSpy loads(form.IE, &QWebEngineView::loadFinished);
+        form.Load();
+        form.ShowLoaded();
+        QCOMPARE(form.windowTitle(), QString::fromStdString(MainCaption(form.Context())));
+        QTRY_VERIFY_WITH_TIMEOUT(loads.count() >= 1 && form.IE->url() == tempUrl(gear.Set), 20000);
+        QCOMPARE(form.List1->count(), 2);
+        QCOMPARE(form.List1->item(1)->text(), QString::fromUtf8("2 Sp\xC3\xA4her"));
+        QVERIFY(form.List1->selectedItems().isEmpty());
+
+        int before = loads.count();
+        clickRow(form.List1, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(loads.count() > before, 20000);
+        QVERIFY(plainText(form.IE).contains(QString::fromUtf8("Sp\xC3\xA4her")));
+
+        const QRect edit = linkRect(form.IE, QStringLiteral("edit3at1-2://"));
+        QVERIFY(edit.isValid());
+        QString shownValue;
+        OnModal<frmEdit>([&](frmEdit* d) {
+            shownValue = d->Text1->selectedText();
+            QTest::keyClicks(d->Text1, "42");
+            QTest::keyClick(KeyTarget(d), Qt::Key_Return);
+        });
+        before = loads.count();
+        QTest::mouseClick(form.IE->focusProxy(), Qt::LeftButton, {}, edit.center());
+        QTRY_VERIFY_WITH_TIMEOUT(loads.count() > before, 20000);
+        QCOMPARE(shownValue, QStringLiteral("30"));
+        QCOMPARE(form.IE->url(), tempUrl(gear.Set));
+        // The refresh shows the rewritten page, not a cached one.
+        QTRY_VERIFY_WITH_TIMEOUT(plainText(form.IE).contains(QStringLiteral("42")), 20000);
+
+        SeenBox done;
+        AnswerBox(done);
+        form.findChild<QAction*>(QStringLiteral("menFileSave"))->trigger();
+        QCOMPARE(done.Text, QStringLiteral("Done."));
+        QCOMPARE(gear.Set.ReadData("gear.dat.bak"), kData);
+        QCOMPARE(gear.Set.ReadData("gear.dat"),
+                 CrLf({"  1;//id", "  Hammer;//name", "  12;//cost", "  0;//kind", "  2;//id", "  Sp\xe4her;//name",
+                       "  42;//cost", "  1;//kind", "end_of_gear"}));
+
+        // Closing: No keeps the window and still writes the settings; Yes closes it.
+        SeenBox question;
+        AnswerBox(question, QMessageBox::No);
+        form.close();
+        QCOMPARE(question.Text, QStringLiteral("Do you really want to exit?"));
+        QVERIFY(form.isVisible());
+        QCOMPARE(gear.Set.ReadProgram("options.txt"), std::string("style \"default.css\"\r\n"));
+        AnswerBox(question, QMessageBox::Yes);
+        form.close();
+        QVERIFY(!form.isVisible());
+    }
+
+    void fileLinkShowsTheElementAndStaysOnTheProgramsPage()
+    {
+        GearSet gear;
+        gear.Set.Program("kinds.cfg", CrLf({"begin_struct kinds.dat end=end_of_kinds", "int id is_id",
+                                            "str name is_name", "end_struct"},
+                                           false));
+        gear.Set.Data("kinds.dat", CrLf({"0;//id", "Tool;//name", "end_of_kinds"}));
+        gear.Set.Program("files.cfg", CrLf({"gear", "kinds", "end_of_file;"}));
+        Form1 form(gear.Set.ProgramDir, "");
+        QSignalSpy loads(form.IE, &QWebEngineView::loadFinished);
+        form.Load();
+        form.ShowLoaded();
+        QTRY_VERIFY_WITH_TIMEOUT(loads.count() >= 1 && form.IE->url() == tempUrl(gear.Set), 20000);
+
+        const QRect link = linkRect(form.IE, QStringLiteral("link2-1://"));
+        QVERIFY(link.isValid());
+        const int before = loads.count();
+        QTest::mouseClick(form.IE->focusProxy(), Qt::LeftButton, {}, link.center());
+        QTRY_VERIFY_WITH_TIMEOUT(loads.count() > before, 20000);
+        QCOMPARE(form.List1->count(), 1);
+        QCOMPARE(form.List1->currentRow(), 0);
+        QCOMPARE(form.IE->url(), tempUrl(gear.Set));
+        QTRY_VERIFY_WITH_TIMEOUT(plainText(form.IE).contains(QStringLiteral("Tool")), 20000);
+    }
+
+    void reportedTargetsArriveAsThePageWroteThem()
+    {
+        const std::string page = "<a href=\"EDIT1at1-2://\">x</a><a href=\"link1-2://\">y</a>";
+        QCOMPARE(PageLinkTarget(QUrl(QStringLiteral("edit1at1-2://")), page), std::string("EDIT1at1-2:///"));
+        QCOMPARE(PageLinkTarget(QUrl(QStringLiteral("link1-2:")), page), std::string("link1-2:///"));
+        QCOMPARE(PageLinkTarget(QUrl(QStringLiteral("add1-2-1://")), page), std::string("add1-2-1:///"));
+        QVERIFY(IsViewScheme(QStringLiteral("FILE")));
+        QVERIFY(!IsViewScheme(QStringLiteral("del1at1-2-1")));
+    }
+
+    void vanishedDataPathTellsAndQuitsWithoutWriting()
+    {
+        GearSet gear;
+        gear.Set.Program("datapath.txt", gear.Set.Root + "/gone\r\n");
+        Form1 form(gear.Set.ProgramDir, "");
+        SeenBox seen;
+        AnswerBox(seen);
+        bool quit = false;
+        try {
+            form.Load();
+        } catch (const QuitProgram&) {
+            quit = true;
+        }
+        QVERIFY(quit);
+        QCOMPARE(seen.Text, DisplayText(msg::PathDoesntExist));
+        QVERIFY(!std::filesystem::exists(gear.Set.ProgramDir + "/temp.html"));
+        QVERIFY(!std::filesystem::exists(gear.Set.ProgramDir + "/options.txt"));
+    }
+
+    void quittingFromACommandSkipsTheExitQuestion()
+    {
+        GearSet gear;
+        Form1 form(gear.Set.ProgramDir, "");
+        form.Load();
+        form.ShowLoaded();
+        form.Guarded([] { throw QuitProgram{3}; });
+        QVERIFY(form.Quitting());
+        SeenBox seen;
+        QTimer* watch = AnswerBox(seen, QMessageBox::No);
+        form.close();
+        delete watch;
+        QCOMPARE(seen.Count, 0);
+        QVERIFY(!std::filesystem::exists(gear.Set.ProgramDir + "/options.txt"));
+    }
+
+    void startMaximizedShowsTheCheckMark()
+    {
+        GearSet gear;
+        gear.Set.Program("options.txt", "start_maximized\r\n");
+        Form1 form(gear.Set.ProgramDir, "");
+        form.Load();
+        QVERIFY(form.menStartUpMax->isChecked());
+        form.menStartUpMax->trigger();
+        QVERIFY(!form.menStartUpMax->isChecked());
+        QVERIFY(!form.Context().StartMaximized);
+        form.menStartUpMax->trigger();
+        QVERIFY(form.menStartUpMax->isChecked());
+    }
+
+    void layoutFollowsTheWindowAndSurvivesATinyOne()
+    {
+        GearSet gear;
+        Form1 form(gear.Set.ProgramDir, "");
+        form.Load();
+        form.ShowLoaded();
+        form.resize(900, 600);
+        QTRY_COMPARE(form.List1->height(), form.centralWidget()->height());
+        const int listWidth = TwipsToPxX(&form, 2655);
+        QCOMPARE(form.List1->geometry(), QRect(0, 0, listWidth, form.centralWidget()->height()));
+        QCOMPARE(form.IE->x(), TwipsToPxX(&form, 2660));
+        QCOMPARE(form.IE->width(), form.centralWidget()->width() - TwipsToPxX(&form, 2665));
+
+        form.resize(60, 40);
+        QTRY_VERIFY(form.centralWidget()->width() <= 60);
+        QCOMPARE(form.List1->width(), listWidth);
+        QVERIFY(form.IE->width() == 0 || !form.IE->isVisible());
+        form.resize(900, 600);
+        QTRY_VERIFY(form.IE->isVisible() && form.IE->width() > 0);
+    }
+
+    void styleSheetThatIsNotTextStillShowsThePage()
+    {
+        GearSet gear;
+        gear.Set.Program("default.css", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe</style>", 26));
+        Form1 form(gear.Set.ProgramDir, "");
+        QSignalSpy loads(form.IE, &QWebEngineView::loadFinished);
+        form.Load();
+        form.ShowLoaded();
+        QTRY_VERIFY_WITH_TIMEOUT(loads.count() >= 1, 20000);
+        const int before = loads.count();
+        clickRow(form.List1, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(loads.count() > before, 20000);
+        QVERIFY(plainText(form.IE).contains(QStringLiteral("Hammer")));
+    }
+};
+
+QTEST_MAIN(WindowTest)
+#include "window_test.moc"
