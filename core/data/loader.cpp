@@ -127,7 +127,8 @@ bool LoadAllFiles(AppContext& ctx)
         if (name.empty())
             continue;
         ctx.CurrentFileName = name;
-        ctx.Splash.lblCounter = "0";
+        // Not `= "0"`: GCC 12 at -O3 takes that assignment for an overlapping copy (-Wrestrict).
+        ctx.Splash.lblCounter.assign(1, '0');
 
         const std::string dataPath = ctx.DataFile(name + ".dat");
         if (!isFile(dataPath)) {

@@ -302,6 +302,9 @@ void modParser::ParseLine(const std::string& line)
     if (line.find('%') != std::string::npos) {
         // Variable references: the result depends on the variables of the moment.
         line_ = tokenize(line);
+    } else if (line == line_->LineText.str()) {
+        // The same line again (a page or the link check going down a list): a line without
+        // a reference always tokenizes the same way, and line_ came from this very text.
     } else if (auto hit = cache_.find(line); hit != cache_.end()) {
         line_ = hit->second;
     } else {
