@@ -212,7 +212,7 @@ struct Result {
     double LinkCheck = 0;
     int Reported = 0;
     long long Broken = 0;
-    double Save = 0, OneWrite = 0, OneWriteSync = 0;
+    double Save = 0, SaveText = 0, OneWrite = 0, OneWriteSync = 0;
     std::string SavedFile;
     long long SavedBytes = 0;
     std::vector<std::string> Problems;
@@ -307,6 +307,7 @@ Result measure(const std::string& self, long long lines, const std::string& root
     ctx.DataPath = saveDir;
     const int boxesBefore = kept->UI.Boxes;
     r.Save = bestOf(repeat, [&] { menFileSave(ctx); });
+    r.SaveText = bestOf(repeat, [&] { r.SavedBytes = static_cast<long long>(BuildSaveText(ctx, *ctx.Files.Item(ctx.ShownFileIndex)).size()); });
     if (kept->UI.Boxes - boxesBefore != repeat)
         r.Problems.push_back("the save showed more than its \"Done.\"");
     std::string saved;
@@ -384,6 +385,7 @@ void printTable(const std::vector<long long>& sizes, const std::vector<Result>& 
         {"  broken links reported / generated",
          [](const Result& r) { return std::to_string(r.Reported) + " / " + std::to_string(r.Broken); }, "", {}},
         {"save of the biggest file (ms)", [](const Result& r) { return ms(r.Save); }, "", {}},
+        {"  of which building its text (ms)", [](const Result& r) { return ms(r.SaveText); }, "", {}},
         {"  file, size (MB)", [](const Result& r) { return r.SavedFile + ", " + fixed(r.SavedBytes / 1e6, 1); },
          "", {}},
         {"one write of its bytes (ms)", [](const Result& r) { return ms(r.OneWrite); }, "", {}},
