@@ -29,14 +29,23 @@ private:
     int& level_;
 };
 
-void writeFields(const clsStructure& E, const std::string& indent, bool afterLists, std::string& out)
+bool hasFlag(const SharedText& specials, std::string_view flag)
+{
+    return !specials.empty() && specials.find(flag) != std::string::npos;
+}
+
+// The hot loop of a save: one line per field, appended without temporaries.
+void writeFields(const clsStructure& E, std::string_view indent, bool afterLists, std::string& out)
 {
     for (const auto& F : E.Entries) {
-        if ((F.Specials.find("write_after_lists") != std::string::npos) != afterLists)
+        if (hasFlag(F.Specials, "write_after_lists") != afterLists)
             continue;
         out += indent;
         out += F.Value;
-        out += GetComment(F);
+        if (!hasFlag(F.Specials, "no_comment")) {
+            out += ";//";
+            out += F.Name.str();
+        }
         out += msg::CrLf;
     }
 }
@@ -78,7 +87,7 @@ std::string Tabs(int Count)
 
 std::string GetComment(const clsStructureEntry& e)
 {
-    if (e.Specials.find("no_comment") != std::string::npos)
+    if (hasFlag(e.Specials, "no_comment"))
         return std::string();
     return std::string(";//") + e.Name;
 }
