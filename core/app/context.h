@@ -62,6 +62,7 @@ struct AppContext {
     std::ofstream LoadLog;
     std::vector<LoadProblem> LoadProblems;  // of the last load
     int ReadFailures = 0;                   // blocks of the last load that failed
+    long EmptyElements = 0;                 // of the top-level block being read: elements that read no data line
 
     // Windows the core fills.
     frmSplash Splash;

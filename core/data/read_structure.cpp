@@ -140,6 +140,7 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
         E->Entries.Reserve(fieldsPerElement);
         bool named = false;
         body.SetAktLine(1);
+        const std::int64_t linesBefore = ctx_.Reader ? ctx_.Reader->LineNumber() : 0;
 
         while (!body.AtEndOfStream()) {
             const bool firstBodyLine = body.AktLine() == 1;
@@ -202,6 +203,8 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
             E->Entries.Add(std::move(F));
         }
 
+        if ((ctx_.Reader ? ctx_.Reader->LineNumber() : 0) == linesBefore && ++ctx_.EmptyElements > kMaxEmptyElements)
+            throw VbError::OutOfMemory();
         if (!named)
             E->Name = elementName;
         fieldsPerElement = E->Entries.Count();
@@ -217,6 +220,8 @@ NodePtr ReadStructure(AppContext& ctx, const SharedText& header, int depth, clsF
                       const std::string& lastLine)
 {
     // Each call handles the failures of its own steps: it shows them and yields no node.
+    if (depth == 0)
+        ctx.EmptyElements = 0;
     try {
         BlockReader reader(ctx, depth);
         return reader.read(header, body, lastLine);

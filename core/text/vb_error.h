@@ -21,6 +21,7 @@ public:
     static VbError TypeMismatch() { return VbError(13, "Type mismatch"); }
     static VbError Overflow() { return VbError(6, "Overflow"); }
     static VbError OutOfStackSpace() { return VbError(28, "Out of stack space"); }
+    static VbError OutOfMemory() { return VbError(7, "Out of memory"); }
 };
 
 // Ends the program at once: no exit question, no settings written, no further loading.
