@@ -156,6 +156,12 @@ struct clsStructure {
     // behind it; saving it would drop that data.
     bool StoppedAtLimit = false;
 
+    // Nodes come from a pool of equal slots: a data set holds hundreds of thousands of
+    // them, and the general heap would add its bookkeeping to each. Slots of freed nodes
+    // are reused; the pool's memory stays with the program.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* node, std::size_t size) noexcept;
+
     // The node at a 1-based position of SubStructs; VbError 9 outside.
     clsStructure& Sub(long long position) { return *SubStructs.Item(position); }
     const clsStructure& Sub(long long position) const { return *SubStructs.Item(position); }

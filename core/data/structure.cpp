@@ -1,0 +1,71 @@
+#include "data/structure.h"
+
+#include <vector>
+
+namespace quelmar {
+
+namespace {
+
+// One thread uses the tree, as everything else in the program: no locking.
+class NodePool {
+public:
+    void* take()
+    {
+        if (!free_) {
+            if (used_ == kSlotsPerChunk || chunks_.empty()) {
+                chunks_.push_back(std::make_unique<Slot[]>(kSlotsPerChunk));
+                used_ = 0;
+            }
+            return &chunks_.back()[used_++];
+        }
+        Slot* slot = free_;
+        free_ = slot->next;
+        return slot;
+    }
+    void give(void* node) noexcept
+    {
+        Slot* slot = static_cast<Slot*>(node);
+        slot->next = free_;
+        free_ = slot;
+    }
+
+private:
+    union Slot {
+        Slot* next;
+        alignas(clsStructure) unsigned char bytes[sizeof(clsStructure)];
+    };
+    static constexpr std::size_t kSlotsPerChunk = 4096;
+
+    std::vector<std::unique_ptr<Slot[]>> chunks_;
+    std::size_t used_ = 0;
+    Slot* free_ = nullptr;
+};
+
+NodePool& pool()
+{
+    // Never destroyed: nodes may still be freed while static objects are torn down.
+    static NodePool* const instance = new NodePool;
+    return *instance;
+}
+
+} // namespace
+
+void* clsStructure::operator new(std::size_t size)
+{
+    if (size != sizeof(clsStructure))
+        return ::operator new(size);
+    return pool().take();
+}
+
+void clsStructure::operator delete(void* node, std::size_t size) noexcept
+{
+    if (!node)
+        return;
+    if (size != sizeof(clsStructure)) {
+        ::operator delete(node);
+        return;
+    }
+    pool().give(node);
+}
+
+} // namespace quelmar
