@@ -1,0 +1,53 @@
+// The pages of what a load of fuzzed files gives: the start page, and the page of every
+// element (the first ones and the last of each file, when a file holds many). Every page
+// must hold only the program's own tags and link targets.
+#include <algorithm>
+#include <cstdio>
+
+#include "fuzz_support.h"
+#include "page_check.h"
+#include "view/page.h"
+
+using namespace quelmar;
+
+namespace {
+void checkPage(const std::string& page)
+{
+    const std::string fault = fuzz::CheckPage(page);
+    if (!fault.empty()) {
+        std::fprintf(stderr, "page check: %s\n", fault.c_str());
+        std::abort();
+    }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size)
+{
+    const auto input = fuzz::SplitInput(bytes, size);
+    fuzz::DataSetFolder::Get().Write(input.Definition, input.Data);
+    fuzz::QuietUI ui;
+    AppContext ctx(ui);
+    fuzz::Prepare(ctx, false);
+    fuzz::Load(ctx);
+
+    checkPage(BuildStartPage(ctx));
+    constexpr std::size_t kElementsPerFile = 40;
+    for (std::size_t f = 0; f < std::min<std::size_t>(ctx.Files.Count(), 8); ++f) {
+        ShowFile(ctx, ctx.Files[f]->Name);
+        ctx.ShownFileIndex = static_cast<int>(f + 1);
+        const std::size_t count = ctx.Files[f]->SubStructs.Count();
+        for (std::size_t e = 0; e < count; ++e) {
+            if (e == kElementsPerFile)
+                e = count - 1;
+            ctx.List1.ListIndex = static_cast<int>(e);
+            if (auto page = BuildEntryPage(ctx))
+                checkPage(*page);
+        }
+    }
+    // A shown file index that names no file still gives a page, without its table.
+    ctx.ShownFileIndex = static_cast<int>(ctx.Files.Count() + 1);
+    ctx.List1.ListIndex = 0;
+    if (auto page = BuildEntryPage(ctx))
+        checkPage(*page);
+    return 0;
+}
