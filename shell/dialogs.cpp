@@ -18,6 +18,7 @@
 #include "editing/entry_picker.h"
 #include "list_clicks.h"
 #include "messages.h"
+#include "text/vb_error.h"
 #include "twips.h"
 #include "win1252.h"
 
@@ -47,7 +48,28 @@ int selectedRow(const QListWidget* list)
     return items.isEmpty() ? -1 : list->row(items.first());
 }
 
+bool quitRequested = false;
+
 } // namespace
+
+bool QuitRequested() { return quitRequested; }
+
+void RunGuarded(QWidget* parent, const std::function<void()>& work)
+{
+    if (quitRequested)
+        return;
+    try {
+        work();
+    } catch (const QuitProgram& quit) {
+        quitRequested = true;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            w->hide();
+        QCoreApplication::exit(quit.Code);
+    } catch (const std::exception& e) {
+        ShowMessageBox(parent, std::string(msg::InternalError) + e.what(), MsgButtons::OK, MsgIcon::Critical,
+                       msg::ProgramTitle);
+    }
+}
 
 MsgResult ShowMessageBox(QWidget* parent, const std::string& text, MsgButtons buttons, MsgIcon icon,
                          const std::string& title)
@@ -209,8 +231,8 @@ frmSelectEntryDialog::frmSelectEntryDialog(QWidget* parent, frmSelectEntry& pick
 
     connect(cmdOK, &QPushButton::clicked, this, [this] {
         syncSelection();
-        picker_.cmdOK();
-        if (picker_.Hidden)
+        RunGuarded(this, [&] { picker_.cmdOK(); });
+        if (picker_.Hidden || QuitRequested())
             QDialog::accept();
     });
     connect(cmdCancel, &QPushButton::clicked, this, &frmSelectEntryDialog::reject);
@@ -248,7 +270,7 @@ frmChooseStyleDialog::frmChooseStyleDialog(QWidget* parent, frmChooseStyle& choo
     setFixedSize(TwipsToPxX(this, 4485), TwipsToPxY(this, 2850));
 
     auto* list = new ClickList(this);
-    list->OnClick = [this](int row) { chooser_.List1_Click(row); };
+    list->OnClick = [this](int row) { RunGuarded(this, [&] { chooser_.List1_Click(row); }); };
     List1 = list;
     List1->setObjectName(QStringLiteral("List1"));
     List1->setGeometry(TwipsRect(this, 120, 120, 2895, 2595));
@@ -267,11 +289,11 @@ frmChooseStyleDialog::frmChooseStyleDialog(QWidget* parent, frmChooseStyle& choo
 
     connect(cmdOK, &QPushButton::clicked, this, [this] {
         chooser_.ListIndex = selectedRow(List1);
-        chooser_.cmdOK();
+        RunGuarded(this, [&] { chooser_.cmdOK(); });
         finishIfHidden();
     });
     connect(Command1, &QPushButton::clicked, this, [this] {
-        chooser_.Command1();
+        RunGuarded(this, [&] { chooser_.Command1(); });
         fillRows(List1, chooser_.Rows, chooser_.ListIndex);
         finishIfHidden();
     });
@@ -279,7 +301,7 @@ frmChooseStyleDialog::frmChooseStyleDialog(QWidget* parent, frmChooseStyle& choo
 
 void frmChooseStyleDialog::finishIfHidden()
 {
-    if (chooser_.Hidden)
+    if (chooser_.Hidden || QuitRequested())
         QDialog::done(QDialog::Accepted);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include <QDialog>
@@ -22,6 +23,12 @@ struct frmSplash;
 } // namespace quelmar
 
 namespace quelmar::shell {
+
+// Runs a piece of the core from a Qt event, which no exception may cross: QuitProgram ends
+// the program at once (every window hidden, every event loop left, no question asked); any
+// other failure is shown and the program goes on. Nothing runs once the program quits.
+void RunGuarded(QWidget* parent, const std::function<void()>& work);
+bool QuitRequested();
 
 // A message box with the texts given as bytes.
 MsgResult ShowMessageBox(QWidget* parent, const std::string& text, MsgButtons buttons, MsgIcon icon,

@@ -163,38 +163,19 @@ void Form1::ShowLoaded()
     layoutControls();
 }
 
-void Form1::Guarded(const std::function<void()>& work)
-{
-    if (quitting_)
-        return;
-    try {
-        work();
-    } catch (const QuitProgram& quit) {
-        quitAtOnce(quit.Code);
-    } catch (const std::exception& e) {
-        ShowMessageBox(this, std::string(msg::InternalError) + e.what(), MsgButtons::OK, MsgIcon::Critical,
-                       msg::ProgramTitle);
-    }
-}
+void Form1::Guarded(const std::function<void()>& work) { RunGuarded(this, work); }
 
-void Form1::quitAtOnce(int code)
-{
-    // No question, no options.txt: every window goes and every event loop ends.
-    quitting_ = true;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        w->hide();
-    QCoreApplication::exit(code);
-}
+bool Form1::Quitting() const { return QuitRequested(); }
 
 void Form1::closeEvent(QCloseEvent* event)
 {
-    if (quitting_) {
+    if (QuitRequested()) {
         event->accept();
         return;
     }
     bool cancel = false;
     Guarded([&] { cancel = Form_QueryUnload(ctx_); });
-    if (cancel && !quitting_) {
+    if (cancel && !QuitRequested()) {
         event->ignore();
         return;
     }
@@ -260,7 +241,7 @@ void Form1::Navigate2(const std::string& url)
                                               : QUrl::fromLocalFile(PathToQt(url));
     // A load started from inside the page's navigation event would cut across it.
     if (inNavigationEvent_ > 0)
-        QTimer::singleShot(0, this, [this, target] { if (!quitting_) IE->load(target); });
+        QTimer::singleShot(0, this, [this, target] { if (!QuitRequested()) IE->load(target); });
     else
         IE->load(target);
 }
@@ -268,7 +249,7 @@ void Form1::Navigate2(const std::string& url)
 void Form1::RefreshView()
 {
     auto refresh = [this] {
-        if (quitting_)
+        if (QuitRequested())
             return;
         if (IE->url() == tempHtmlUrl())
             IE->page()->triggerAction(QWebEnginePage::ReloadAndBypassCache);
@@ -283,7 +264,7 @@ void Form1::RefreshView()
 
 bool Form1::OnBeforeNavigate(const QUrl& url)
 {
-    if (quitting_)
+    if (QuitRequested())
         return false;
     if (!IsViewScheme(url.scheme())) {
         // One of the page's own targets. Chromium cannot load it, and the dialogs it may open
@@ -299,7 +280,7 @@ bool Form1::OnBeforeNavigate(const QUrl& url)
     ++inNavigationEvent_;
     Guarded([&] { BeforeNavigate2(ctx_, url.toString().toStdString(), cancel); });
     --inNavigationEvent_;
-    return !cancel && !quitting_;
+    return !cancel && !QuitRequested();
 }
 
 void Form1::dispatchPageLink(const std::string& target)

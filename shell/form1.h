@@ -69,7 +69,7 @@ public:
     void Guarded(const std::function<void()>& work);
     // A navigation the page reported: its answer (false cancels it).
     bool OnBeforeNavigate(const QUrl& url);
-    bool Quitting() const { return quitting_; }
+    bool Quitting() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -79,14 +79,12 @@ protected:
 private:
     void buildMenus();
     void layoutControls();
-    void quitAtOnce(int code);
     void dispatchPageLink(const std::string& target);
     QUrl tempHtmlUrl() const;
 
     AppContext ctx_;
     QWidget* central_;
     std::unique_ptr<frmChooseStyle> chooser_;
-    bool quitting_ = false;
     int inNavigationEvent_ = 0;
     bool startMaximized_ = false;
 };

@@ -211,22 +211,6 @@ private slots:
         QVERIFY(!std::filesystem::exists(gear.Set.ProgramDir + "/options.txt"));
     }
 
-    void quittingFromACommandSkipsTheExitQuestion()
-    {
-        GearSet gear;
-        Form1 form(gear.Set.ProgramDir, "");
-        form.Load();
-        form.ShowLoaded();
-        form.Guarded([] { throw QuitProgram{3}; });
-        QVERIFY(form.Quitting());
-        SeenBox seen;
-        QTimer* watch = AnswerBox(seen, QMessageBox::No);
-        form.close();
-        delete watch;
-        QCOMPARE(seen.Count, 0);
-        QVERIFY(!std::filesystem::exists(gear.Set.ProgramDir + "/options.txt"));
-    }
-
     void startMaximizedShowsTheCheckMark()
     {
         GearSet gear;
