@@ -180,8 +180,7 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
                 continue;  // the data line stays used up
 
             clsStructureEntry F;
-            if (p.HasParam("special"))
-                F.Specials = p.GetParamShared("special");
+            F.Specials = p.GetParamShared("special");  // empty when the line has none
             F.Typ = typeText(cmd);
             F.Name = p.WordShared(1);
             F.Value = StripComment(lastData_);
