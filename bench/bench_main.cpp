@@ -371,6 +371,11 @@ void printTable(const std::vector<long long>& sizes, const std::vector<Result>& 
         {"peak RSS / data bytes",
          [](const Result& r) { return ratio(r.Memory.PeakKb * 1024.0, static_cast<double>(r.Bytes)); }, "<= 5",
          [](const Result& r) { return r.Memory.PeakKb * 1024.0 <= 5.0 * static_cast<double>(r.Bytes); }},
+        {"  growth of the peak per data line (bytes)",
+         [](const Result& r) {
+             return fixed((r.Memory.PeakKb - r.Memory.BaseKb) * 1024.0 / static_cast<double>(r.Lines), 0);
+         },
+         "", {}},
         {"page, typical element (ms)", [](const Result& r) { return ms(r.PageTypical); }, "<= 1",
          [](const Result& r) { return r.PageTypical <= 0.001; }},
         {"  its size (bytes)", [](const Result& r) { return std::to_string(r.PageTypicalBytes); }, "", {}},
@@ -435,7 +440,7 @@ int main(int argc, char** argv)
 
     std::vector<long long> sizes = {10000, 100000, 1000000};
     std::string work = "/tmp/quelmar-bench";
-    int repeat = 3;
+    int repeat = 5;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const bool hasValue = i + 1 < args.size();
         if (args[i] == "--sizes" && hasValue) {
@@ -449,7 +454,7 @@ int main(int argc, char** argv)
             repeat = std::max(1, std::atoi(args[++i].c_str()));
         } else {
             std::cerr << "usage: quelmar-bench [--sizes 10000,100000,1000000] [--work /tmp/quelmar-bench]"
-                         " [--repeat 3]\n";
+                         " [--repeat 5]\n";
             return 2;
         }
     }
