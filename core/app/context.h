@@ -26,6 +26,15 @@ struct LoadProblem {
     std::string Reason;
 };
 
+// Which top-level nodes one name of the file list gave, and the variables as they were
+// when its definition was read: what reading the same file again needs.
+struct LoadedSource {
+    std::string Name;
+    std::vector<std::string> VarNames;
+    std::vector<std::string> VarValues;
+    std::vector<const clsStructure*> Nodes;  // compared, never followed: Files owns them
+};
+
 // The program-wide state: one instance for the desktop program or a CLI run; every test
 // makes its own. Routines take it explicitly.
 struct AppContext {
@@ -62,6 +71,7 @@ struct AppContext {
     std::ofstream LoadLog;
     std::vector<LoadProblem> LoadProblems;  // of the last load
     int ReadFailures = 0;                   // blocks of the last load that failed
+    std::vector<LoadedSource> LoadedSources;
     long EmptyElements = 0;                 // of the top-level block being read: elements that read no data line
 
     // Windows the core fills.

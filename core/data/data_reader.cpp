@@ -23,6 +23,20 @@ bool DataFileReader::Open(const std::string& path)
     return true;
 }
 
+bool DataFileReader::OpenMemory(const std::string& bytes)
+{
+    Close();
+    static char nothing = 0;
+    file_ = bytes.empty() ? ::fmemopen(&nothing, 1, "rb") : ::fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
+    if (!file_)
+        return false;
+    buf_.resize(1 << 16);
+    pos_ = len_ = 0;
+    eofSeen_ = bytes.empty();
+    nextLine_ = 1;
+    return true;
+}
+
 void DataFileReader::Close()
 {
     if (file_)

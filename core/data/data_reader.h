@@ -17,6 +17,8 @@ public:
     DataFileReader& operator=(const DataFileReader&) = delete;
 
     bool Open(const std::string& path);
+    // Reads the given bytes as the file; they must outlive the reading.
+    bool OpenMemory(const std::string& bytes);
     void Close();
     bool IsOpen() const { return file_ != nullptr; }
 

@@ -62,8 +62,9 @@ void problem(AppContext& ctx, const std::string& text, const std::string& path, 
     ctx.MsgBox(text);
 }
 
-// Reads every top-level block of one definition against the open data file.
-void readBlocks(AppContext& ctx, clsFileEmu& buffer)
+} // namespace
+
+void ReadDefinitionBlocks(AppContext& ctx, clsFileEmu& buffer)
 {
     modParser& p = ctx.Parser;
     for (;;) {
@@ -88,12 +89,13 @@ void readBlocks(AppContext& ctx, clsFileEmu& buffer)
     }
 }
 
-} // namespace
-
 bool LoadAllFiles(AppContext& ctx)
 {
     ++ctx.TreeVersion;
     ctx.LoadProblems.clear();
+    // A reload empties the catalogue first; what was read before it is gone.
+    if (ctx.Files.Empty())
+        ctx.LoadedSources.clear();
     ctx.ReadFailures = 0;
     ctx.SplashLoad();
     ctx.Splash.lblCaption = msg::LoadingFiles;
@@ -159,15 +161,20 @@ bool LoadAllFiles(AppContext& ctx)
         clsFileEmu buffer;
         buffer.SetText(defText);
 
+        LoadedSource source{name, ctx.Parser.VarNames(), ctx.Parser.VarValues(), {}};
+        const std::size_t firstNode = ctx.Files.Count();
         ctx.Reader = &reader;
         try {
-            readBlocks(ctx, buffer);
+            ReadDefinitionBlocks(ctx, buffer);
         } catch (...) {
             ctx.Reader = nullptr;
             throw;
         }
         ctx.Reader = nullptr;
         reader.Close();
+        for (std::size_t n = firstNode; n < ctx.Files.Count(); ++n)
+            source.Nodes.push_back(ctx.Files[n].get());
+        ctx.LoadedSources.push_back(std::move(source));
     }
 
     ctx.LoadLog.close();

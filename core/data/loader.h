@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "text/file_emu.h"
+
 namespace quelmar {
 
 struct AppContext;
@@ -11,6 +13,10 @@ struct AppContext;
 // appending one node per top-level block of each definition. Returns true when a listed
 // data file was missing: the user has been told and a new data path must be chosen.
 bool LoadAllFiles(AppContext& ctx);
+
+// Reads every top-level block of a definition (its whole text in `definition`) against the
+// data file open in ctx.Reader, appending one node per block to ctx.Files.
+void ReadDefinitionBlocks(AppContext& ctx, clsFileEmu& definition);
 
 // Reads a whole file as 8-bit text; false (and the reason) when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& text, std::string* reason = nullptr);

@@ -3,6 +3,7 @@
 #include "app/context.h"
 #include "messages.h"
 #include "saving/file_system.h"
+#include "saving/read_back.h"
 #include "saving/safe_save.h"
 #include "text/parser.h"
 
@@ -147,6 +148,15 @@ bool menFileSave(AppContext& ctx)
     }
 
     const std::string text = BuildSaveText(ctx, S);
+    // Definitions with lines the writer cannot reproduce would give a file whose every later
+    // line is read for the wrong field; such a save is refused before anything is touched.
+    if (const std::string difference = ctx.FS.FileExists(path) ? ReadBackDifference(ctx, S, text) : std::string();
+        !difference.empty()) {
+        ctx.MsgBox(msg::CouldntSave + path + ": " + msg::WouldNotReadBack + difference + "." + msg::CrLf +
+                       msg::NothingWritten,
+                   MsgButtons::OK, MsgIcon::Critical);
+        return false;
+    }
     try {
         SafeReplaceFile(ctx.FS, path, text, path + ".bak");
     } catch (const FileError& e) {

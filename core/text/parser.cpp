@@ -177,6 +177,13 @@ std::string modParser::replaceVars(const std::string& text, std::size_t& budget)
     return result;
 }
 
+void modParser::RestoreVars(std::vector<std::string> names, std::vector<std::string> values)
+{
+    varNames_ = std::move(names);
+    varValues_ = std::move(values);
+    varValues_.resize(varNames_.size());
+}
+
 void modParser::SetVar(const std::string& name, const std::string& value)
 {
     for (std::size_t v = 0; v < varNames_.size(); ++v) {

@@ -71,6 +71,8 @@ public:
     // reference stays as written, where it would otherwise exhaust the memory.
     static constexpr std::size_t kMaxVarGrowth = 64 * 1024;
     void SetVar(const std::string& name, const std::string& value);
+    // Puts back variables saved from VarNames and VarValues.
+    void RestoreVars(std::vector<std::string> names, std::vector<std::string> values);
 
     // The clock behind "Datum" and "Zeit"; tests set their own.
     std::function<std::time_t()> Clock;

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "load_helpers.h"
+#include "messages.h"
+#include "saving/writer.h"
+
+using namespace quelmar;
+using quelmar::test::CrLf;
+using quelmar::test::LoadedSet;
+
+namespace {
+
+struct ReadBackCase {
+    const char* what;
+    std::string definition;
+    std::string data;
+    bool saves;
+    void (*edit)(clsStructure& file);
+};
+
+void noEdit(clsStructure&) {}
+
+class SaveReadBack : public ::testing::TestWithParam<ReadBackCase> {};
+
+// A save either writes a file that the next load reads as the tree is now, or refuses and
+// leaves the data file and its backup untouched.
+TEST_P(SaveReadBack, RefusesWhatTheNextLoadWouldMisread)
+{
+    const ReadBackCase& c = GetParam();
+    LoadedSet s;
+    s.Load("t", c.definition, c.data);
+    ASSERT_GE(s.Ctx.Files.Count(), 1u);
+    c.edit(s.File(1));
+    s.Ctx.ShownFileIndex = 1;
+    s.UI.Messages.clear();
+    const bool saved = menFileSave(s.Ctx);
+    EXPECT_EQ(saved, c.saves) << c.what;
+    ASSERT_EQ(s.UI.Messages.size(), 1u);
+    if (c.saves) {
+        EXPECT_EQ(s.UI.Messages[0].Text, msg::Done);
+        EXPECT_EQ(s.Set.ReadData("t.dat.bak"), c.data);
+    } else {
+        EXPECT_EQ(s.UI.Messages[0].Text.rfind(msg::CouldntSave + s.Set.DataDir + "/t.dat: " + msg::WouldNotReadBack, 0),
+                  0u)
+            << s.UI.Messages[0].Text;
+        EXPECT_EQ(s.UI.Messages[0].Icon, MsgIcon::Critical);
+        EXPECT_EQ(s.Set.ReadData("t.dat"), c.data);
+        EXPECT_FALSE(std::filesystem::exists(s.Set.DataDir + "/t.dat.bak"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Definitions, SaveReadBack,
+    ::testing::Values(
+        ReadBackCase{"plain list", CrLf({"h t.dat end=e", "int id is_id", "str n is_name", "end_struct"}, false),
+                     CrLf({"  1;//id", "  a;//n", "e"}), true, noEdit},
+        ReadBackCase{"a var line uses up a data line the writer does not write",
+                     CrLf({"h t.dat end=e", "int id", "var x=1", "str n", "end_struct"}, false),
+                     CrLf({"  1;//id", "placeholder", "  a;//n", "  2;//id", "placeholder", "  b;//n", "e"}), false,
+                     noEdit},
+        ReadBackCase{"a field written after the lists it stands before",
+                     CrLf({"h t.dat end=e", "int late special=write_after_lists", "begin_struct l start=s end=f",
+                           "int v", "end_struct", "end_struct"},
+                          false),
+                     CrLf({"  1;//late", "  s", "    2;//v", "  f", "e"}), false, noEdit},
+        ReadBackCase{"a value with a semicolon where no comment follows",
+                     CrLf({"h t.dat end=e", "str n special=no_comment", "end_struct"}, false), CrLf({"  a", "e"}),
+                     false, [](clsStructure& f) { f.Sub(1).Entries.Item(1).Value = "x;y"; }},
+        ReadBackCase{"spaces around a value are no reason to refuse",
+                     CrLf({"h t.dat end=e", "str n", "end_struct"}, false), CrLf({"  a;//n", "e"}), true,
+                     [](clsStructure& f) { f.Sub(1).Entries.Item(1).Value = "  spaced"; }},
+        ReadBackCase{"a line break typed into a value",
+                     CrLf({"h t.dat end=e", "str n", "str m", "end_struct"}, false), CrLf({"  a;//n", "  b;//m", "e"}),
+                     false, [](clsStructure& f) { f.Sub(1).Entries.Item(1).Value = "two\nlines"; }},
+        ReadBackCase{"a second block of the same file that the save leaves out",
+                     CrLf({"h t.dat end=e", "str n", "end_struct", "h other.dat end=e2", "str m", "end_struct"}, false),
+                     CrLf({"  a;//n", "e", "  b;//m", "e2"}), false, noEdit}));
+
+TEST(SaveReadBackDefinition, ChangedDefinitionIsRefused)
+{
+    LoadedSet s;
+    const std::string data = CrLf({"  1;//a", "  2;//b", "e"});
+    s.Load("t", CrLf({"h t.dat end=e", "int a", "int b", "end_struct"}, false), data);
+    s.Set.Program("t.cfg", CrLf({"h t.dat end=e", "int a", "end_struct"}, false));
+    s.Ctx.ShownFileIndex = 1;
+    EXPECT_FALSE(menFileSave(s.Ctx));
+    EXPECT_EQ(s.Set.ReadData("t.dat"), data);
+}
+
+} // namespace
