@@ -3,6 +3,8 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QWebEngineSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
@@ -180,6 +182,36 @@ private slots:
         QCOMPARE(form.List1->currentRow(), 0);
         QCOMPARE(form.IE->url(), tempUrl(gear.Set));
         QTRY_VERIFY_WITH_TIMEOUT(plainText(form.IE).contains(QStringLiteral("Tool")), 20000);
+    }
+
+    void menusCarryTheirCaptionsAndTheViewItsSettings()
+    {
+        GearSet gear;
+        Form1 form(gear.Set.ProgramDir, "");
+        const std::vector<std::pair<const char*, const char*>> items = {
+            {"menAddNewEntry", "Add new Entry to shown file"},
+            {"menFileDelEntry", "Delete selected Entry"},
+            {"menReloadAll", "Reload all data files"},
+            {"menFileSave", "Save Changes to shown file"},
+            {"menSearch", "Search"},
+            {"menCheckLinks", "Check links"},
+            {"menChooseStyle", "Choose Style"},
+            {"menStartUpMax", "Start up maximized"},
+            {"menChangeDatapath", "Change datapath and read new files"},
+            {"menReadAgainSyntCheck", "Read data files again and do a syntax check"},
+        };
+        for (const auto& [name, caption] : items) {
+            auto* action = form.findChild<QAction*>(QString::fromLatin1(name));
+            QVERIFY2(action, name);
+            QCOMPARE(action->text(), QString::fromLatin1(caption));
+        }
+        QCOMPARE(form.findChild<QMenu*>(QStringLiteral("menFile"))->title(), QStringLiteral("File"));
+        QCOMPARE(form.findChild<QMenu*>(QStringLiteral("menOptions"))->title(), QStringLiteral("Options"));
+        QCOMPARE(form.findChild<QAction*>(QStringLiteral("menSearch"))->shortcut(), QKeySequence(Qt::Key_F3));
+        QVERIFY(form.menStartUpMax->isCheckable());
+        QVERIFY(!form.IE->page()->settings()->testAttribute(QWebEngineSettings::JavascriptEnabled));
+        QCOMPARE(form.IE->page()->settings()->defaultTextEncoding(), QStringLiteral("windows-1252"));
+        QCOMPARE(form.windowTitle(), QStringLiteral("Quelmar File Viewer"));
     }
 
     void reportedTargetsArriveAsThePageWroteThem()
