@@ -74,6 +74,9 @@ void RunGuarded(QWidget* parent, const std::function<void()>& work)
 MsgResult ShowMessageBox(QWidget* parent, const std::string& text, MsgButtons buttons, MsgIcon icon,
                          const std::string& title)
 {
+    // Once the program quits, nothing is asked any more.
+    if (quitRequested)
+        return buttons == MsgButtons::OK ? MsgResult::OK : buttons == MsgButtons::YesNo ? MsgResult::No : MsgResult::Cancel;
     QMessageBox box(parent);
     box.setWindowTitle(DisplayText(title));
     box.setText(DisplayText(text));

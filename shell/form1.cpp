@@ -1,6 +1,5 @@
 #include "form1.h"
 
-#include <cstdlib>
 #include <regex>
 
 #include <QAction>

@@ -1,9 +1,6 @@
 // quelmar-viewer: the desktop program.
-#include <climits>
-#include <cstdlib>
 #include <iostream>
 #include <string>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QFile>
