@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test (core, CLI, desktop program).
+# Builds everything and runs every test (core, CLI, desktop program), then the fuzz targets briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -12,3 +12,6 @@ else
   export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu"
 fi
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+# Every fuzz target for a short while on its seed corpus; a crash, hang, leak or
+# undefined behaviour fails the run.
+bash scripts/fuzz.sh --smoke 20
