@@ -68,8 +68,12 @@ std::string PageLinkTarget(const QUrl& reported, const std::string& page)
 
 QuelmarPage::QuelmarPage(Form1& form, QObject* parent) : QWebEnginePage(parent), form_(form) {}
 
-bool QuelmarPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool)
+bool QuelmarPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool)
 {
+    // Every page is temp.html rebuilt from the tree; going back would show an old text of it
+    // or the blank page of the start-up.
+    if (type == NavigationTypeBackForward)
+        return false;
     return form_.OnBeforeNavigate(url);
 }
 
