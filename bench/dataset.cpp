@@ -241,13 +241,17 @@ GeneratedSet GenerateDataset(long long lines, const std::string& programDir, con
     lines = std::max<long long>(lines, 1000);
 
     const long long kindCount = std::clamp<long long>(lines / 500, 20, 200);
+    // "var" defines the file that the creatures' factions link to: a variable lives on
+    // into every later file. As a body line it also takes a data line, which a save drops,
+    // so it stands in this small file.
     Category kinds{"kinds", " end=end_of_kinds",
-                   {"int id is_id", "str name is_name", "dec hardness"},
+                   {"int id is_id", "str name is_name", "var home=factions", "dec hardness"},
                    "",
                    "end_of_kinds",
                    [&](DataText& out, long long id) {
                        out.field(1, id, "id");
                        out.field(1, std::string(rng.pick(kMaterials)) + " " + std::to_string(id), "name");
+                       out.field(1, 0, "reserved");
                        out.field(1, decimal(rng.between(50, 1000)), "hardness");
                    }};
     g.write(kinds, 0, kindCount);
@@ -294,9 +298,8 @@ GeneratedSet GenerateDataset(long long lines, const std::string& programDir, con
                      }};
     weaponCount = g.write(weapons, rest * 22 / 100);
 
-    // "var" defines the file that the faction links to; the line also takes a data line.
     Category creatures{"creatures", " end=end_of_creatures",
-                       {"int id is_id", "str name is_name", "var home=factions", "int hit_points", "dec move_speed",
+                       {"int id is_id", "str name is_name", "int hit_points", "dec move_speed",
                         "mch faction -1=none else=link:%home%", "str description special=no_comment",
                         "begin_struct drops start=begin_drops end=end_drops", "mch dropped_item else=link:weapons",
                         "dec drop_chance", "end_struct", "begin_struct spells special=lista", "str spell_name",
@@ -306,7 +309,6 @@ GeneratedSet GenerateDataset(long long lines, const std::string& programDir, con
                        [&](DataText& out, long long id) {
                            out.field(1, id, "id");
                            out.field(1, properName(rng) + " the " + rng.pick(kEpithets), "name");
-                           out.field(1, 0, "reserved");
                            out.field(1, rng.between(1, 900), "hit_points");
                            out.field(1, decimal(rng.between(25, 400)), "move_speed");
                            out.field(1, g.linkValue(factionCount, true), "faction");

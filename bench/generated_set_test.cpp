@@ -13,6 +13,7 @@
 #include "saving/writer.h"
 #include "scripted_ui.h"
 #include "tools/link_check.h"
+#include "view/page.h"
 
 namespace {
 
@@ -90,8 +91,8 @@ TEST_P(GeneratedSetAt, LoadsAsGeneratedAndItsBrokenLinksAreFound)
 }
 
 // The data is written as the program's own save writes it, so that a save of an unchanged
-// file rewrites the same bytes; creatures.dat is the exception: its "var" line takes a data
-// line that the save drops.
+// file rewrites the same bytes; kinds.dat is the exception: its "var" line takes a data line
+// that the save drops.
 TEST(GeneratedSet, SavingAnUnchangedFileGivesBackItsBytes)
 {
     Generated g(20000);
@@ -103,11 +104,21 @@ TEST(GeneratedSet, SavingAnUnchangedFileGivesBackItsBytes)
     for (const auto& file : ctx.Files) {
         SCOPED_TRACE(file->Name.str());
         const std::string bytes = test::ReadFile(g.Dirs.DataDir + "/" + file->Name.str());
-        if (file->Name == "creatures.dat")
+        if (file->Name == "kinds.dat")
             EXPECT_NE(BuildSaveText(ctx, *file), bytes);
         else
             EXPECT_EQ(BuildSaveText(ctx, *file), bytes);
     }
+
+    // The benchmark saves the biggest file, creatures.dat: the save goes through.
+    ShowFile(ctx, "creatures.dat");
+    const std::string path = g.Dirs.DataDir + "/creatures.dat";
+    const std::string before = test::ReadFile(path);
+    ui.Messages.clear();
+    EXPECT_TRUE(menFileSave(ctx));
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Done."});
+    EXPECT_EQ(test::ReadFile(path), before);
+    EXPECT_EQ(test::ReadFile(path + ".bak"), before);
 }
 
 TEST(GeneratedSet, TheSameSeedGivesTheSameBytesAndAnotherSeedOthers)
