@@ -276,6 +276,13 @@ private slots:
         QVERIFY(form.IE->width() == 0 || !form.IE->isVisible());
         form.resize(900, 600);
         QTRY_VERIFY(form.IE->isVisible() && form.IE->width() > 0);
+
+        // A minimized window keeps the layout it had.
+        const QRect kept = form.IE->geometry();
+        form.setWindowState(Qt::WindowMinimized);
+        form.resize(500, 300);
+        QTRY_VERIFY(form.centralWidget()->width() <= 500);
+        QCOMPARE(form.IE->geometry(), kept);
     }
 
     void styleSheetThatIsNotTextStillShowsThePage()
