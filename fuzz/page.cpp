@@ -32,16 +32,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
     checkPage(BuildStartPage(ctx));
     constexpr std::size_t kElementsPerFile = 40;
-    for (std::size_t f = 0; f < std::min<std::size_t>(ctx.Files.Count(), 8); ++f) {
+    // An element may hold lists of 32000 elements: past a few megabytes of pages a run
+    // only repeats itself, slowly.
+    constexpr std::size_t kPageBytes = 4 << 20;
+    std::size_t built = 0;
+    for (std::size_t f = 0; f < std::min<std::size_t>(ctx.Files.Count(), 8) && built < kPageBytes; ++f) {
         ShowFile(ctx, ctx.Files[f]->Name);
         ctx.ShownFileIndex = static_cast<int>(f + 1);
         const std::size_t count = ctx.Files[f]->SubStructs.Count();
-        for (std::size_t e = 0; e < count; ++e) {
+        for (std::size_t e = 0; e < count && built < kPageBytes; ++e) {
             if (e == kElementsPerFile)
                 e = count - 1;
             ctx.List1.ListIndex = static_cast<int>(e);
-            if (auto page = BuildEntryPage(ctx))
+            if (auto page = BuildEntryPage(ctx)) {
                 checkPage(*page);
+                built += page->size();
+            }
         }
     }
     // A shown file index that names no file still gives a page, without its table.
