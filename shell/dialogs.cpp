@@ -381,8 +381,10 @@ void frmSplashWindow::ShowSplash(const frmSplash& labels)
     setLabels(labels);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
-    show();
+    // Sent to the back before it is shown, as it always was; showing maps it above the
+    // main window all the same.
     lower();
+    show();
     // Shown without waiting: one pass so that the window system maps it before the work
     // starts; user input stays queued.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
