@@ -24,6 +24,7 @@
 #include "data/data_reader.h"
 #include "data/loader.h"
 #include "dataset.h"
+#include "saving/read_back.h"
 #include "saving/writer.h"
 #include "tools/link_check.h"
 #include "view/page.h"
@@ -53,17 +54,32 @@ public:
     std::string BrowseForFolder(const std::string&) override { return {}; }
 };
 
-double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+// The processor time of this thread, user and kernel: unlike the wall clock it does not
+// count the time other programs on the machine take the processor away.
+double cpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+double wallSeconds() { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); }
+
+// Work that waits for the disk (the save, fsync) is timed by the wall clock, the rest by
+// processor time.
+enum class Timer { Cpu, Wall };
 
 // The fastest of `repeat` runs: the run least disturbed by the rest of the machine.
 // `after` runs untimed after each run (to free what the run built).
-double bestOf(int repeat, const std::function<void()>& run, const std::function<void()>& after = {})
+double bestOf(int repeat, const std::function<void()>& run, const std::function<void()>& after = {},
+              Timer timer = Timer::Cpu)
 {
+    const auto now = timer == Timer::Cpu ? cpuSeconds : wallSeconds;
     double best = 1e100;
     for (int i = 0; i < repeat; ++i) {
-        const auto t0 = Clock::now();
+        const double t0 = now();
         run();
-        best = std::min(best, seconds(t0, Clock::now()));
+        best = std::min(best, now() - t0);
         if (after && i + 1 < repeat)
             after();
     }
@@ -212,7 +228,7 @@ struct Result {
     double LinkCheck = 0;
     int Reported = 0;
     long long Broken = 0;
-    double Save = 0, SaveText = 0, OneWrite = 0, OneWriteSync = 0;
+    double Save = 0, SaveText = 0, SaveReadBack = 0, OneWrite = 0, OneWriteSync = 0;
     std::string SavedFile;
     long long SavedBytes = 0;
     std::vector<std::string> Problems;
@@ -306,15 +322,21 @@ Result measure(const std::string& self, long long lines, const std::string& root
     ShowFile(ctx, r.SavedFile);
     ctx.DataPath = saveDir;
     const int boxesBefore = kept->UI.Boxes;
-    r.Save = bestOf(repeat, [&] { menFileSave(ctx); });
-    r.SaveText = bestOf(repeat, [&] { r.SavedBytes = static_cast<long long>(BuildSaveText(ctx, *ctx.Files.Item(ctx.ShownFileIndex)).size()); });
+    r.Save = bestOf(repeat, [&] { menFileSave(ctx); }, {}, Timer::Wall);
+    const clsStructure& shown = *ctx.Files.Item(ctx.ShownFileIndex);
+    std::string text;
+    r.SaveText = bestOf(repeat, [&] { text = BuildSaveText(ctx, shown); });
+    r.SaveReadBack = bestOf(repeat, [&] {
+        if (!ReadBackDifference(ctx, shown, text).empty())
+            r.Problems.push_back("the saved text does not read back as the tree");
+    });
     if (kept->UI.Boxes - boxesBefore != repeat)
         r.Problems.push_back("the save showed more than its \"Done.\"");
     std::string saved;
     ReadWholeFile(saveDir + "/" + r.SavedFile, saved);
     r.SavedBytes = static_cast<long long>(saved.size());
-    r.OneWrite = bestOf(repeat, [&] { writeOnce(saveDir + "/one-write.dat", saved, false); });
-    r.OneWriteSync = bestOf(repeat, [&] { writeOnce(saveDir + "/one-write.dat", saved, true); });
+    r.OneWrite = bestOf(repeat, [&] { writeOnce(saveDir + "/one-write.dat", saved, false); }, {}, Timer::Wall);
+    r.OneWriteSync = bestOf(repeat, [&] { writeOnce(saveDir + "/one-write.dat", saved, true); }, {}, Timer::Wall);
     return r;
 }
 
@@ -391,6 +413,7 @@ void printTable(const std::vector<long long>& sizes, const std::vector<Result>& 
          [](const Result& r) { return std::to_string(r.Reported) + " / " + std::to_string(r.Broken); }, "", {}},
         {"save of the biggest file (ms)", [](const Result& r) { return ms(r.Save); }, "", {}},
         {"  of which building its text (ms)", [](const Result& r) { return ms(r.SaveText); }, "", {}},
+        {"  of which reading it back (ms)", [](const Result& r) { return ms(r.SaveReadBack); }, "", {}},
         {"  file, size (MB)", [](const Result& r) { return r.SavedFile + ", " + fixed(r.SavedBytes / 1e6, 1); },
          "", {}},
         {"one write of its bytes (ms)", [](const Result& r) { return ms(r.OneWrite); }, "", {}},
@@ -437,6 +460,12 @@ int main(int argc, char** argv)
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 3 && args[0] == "--child-load")
         return childLoad(args[1], args[2]);
+    // For a profiler: the same load again and again in one process, as the table's load.
+    if (args.size() == 4 && args[0] == "--loads") {
+        for (int i = std::atoi(args[3].c_str()); i > 0; --i)
+            load(args[1], args[2], false);
+        return 0;
+    }
 
     std::vector<long long> sizes = {10000, 100000, 1000000};
     std::string work = "/tmp/quelmar-bench";
@@ -477,7 +506,8 @@ int main(int argc, char** argv)
     }
 
     std::cout << "Machine: " << sysconf(_SC_NPROCESSORS_ONLN) << " processors (nproc), "
-              << firstLineOf("/proc/cpuinfo", "model name") << "; best of " << repeat << " runs\n\n";
+              << firstLineOf("/proc/cpuinfo", "model name") << "; best of " << repeat
+              << " runs; processor time of the thread, wall clock for the save and the writes\n\n";
     printTable(sizes, results);
     return clean ? 0 : 1;
 }
