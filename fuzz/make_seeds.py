@@ -72,6 +72,13 @@ PARSE_LINES = [
 ]
 
 
+# Clicks for the navigation target: every form of target, and some that name nothing.
+URLS = b"\n@@urls@@\n" + b"\n".join([
+    b"edit1at1-1:///", b"edit4at1-1:///", b"edit5at1-1:///", b"del1at1-1-1:///", b"add1-1-1:///", b"link2-1:///",
+    b"link1-2:///", b"about:blank", b"res://x", b"file:///tmp/temp.html", b"edit1at1-1-1-1:///", b"del1at1-1:///",
+    b"link9-9:///"])
+
+
 def write(target, name, data):
     folder = os.path.join(HERE, "corpus", target)
     os.makedirs(folder, exist_ok=True)
@@ -82,6 +89,7 @@ def write(target, name, data):
 for name, (definition, data) in SETS.items():
     for target in ("load", "page", "save_reload"):
         write(target, name, definition + SEP + data)
+    write("navigate", name, definition + SEP + data + URLS)
 write("parse_line", "lines", "\n".join(PARSE_LINES).encode("latin-1"))
 for k, line in enumerate(PARSE_LINES):
     write("parse_line", "line%02d" % k, line.encode("latin-1"))

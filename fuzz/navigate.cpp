@@ -1,0 +1,84 @@
+// Clicks on links, after a load of fuzzed files: the input's third part is a list of URLs,
+// one a line, each handed to the navigation dispatcher as the view would, with a user who
+// says yes to every question, types a value taken from the input into the value editor and
+// picks a row in the entry picker. After every click the page on show must still hold only
+// the program's own tags and targets.
+#include <cstdio>
+
+#include "editing/entry_picker.h"
+#include "fuzz_support.h"
+#include "page_check.h"
+#include "view/navigation.h"
+#include "view/page.h"
+
+using namespace quelmar;
+
+namespace {
+
+class ClickingUI : public fuzz::QuietUI {
+public:
+    MsgResult MsgBox(const std::string& text, MsgButtons buttons, MsgIcon icon, const std::string& title) override
+    {
+        fuzz::QuietUI::MsgBox(text, buttons, icon, title);
+        return buttons == MsgButtons::YesNo ? MsgResult::Yes : MsgResult::OK;
+    }
+    ValueEditorResult ShowValueEditor(const std::string&, const std::string&) override
+    {
+        return {false, Typed};
+    }
+    void ShowEntryPicker(frmSelectEntry& picker) override
+    {
+        if (picker.Rows.size() > 0) {
+            picker.ListIndex = static_cast<int>(Typed.size() % picker.Rows.size());
+            picker.cmdOK();
+        } else {
+            picker.cmdCancel();
+        }
+    }
+    std::string Typed;
+};
+
+constexpr std::string_view kUrls = "\n@@urls@@\n";
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size)
+{
+    const std::string_view all(reinterpret_cast<const char*>(bytes), size);
+    const std::size_t at = all.find(kUrls);
+    const std::string_view files = all.substr(0, at);
+    const std::string_view urls = at == std::string_view::npos ? std::string_view() : all.substr(at + kUrls.size());
+    const auto input = fuzz::SplitInput(reinterpret_cast<const std::uint8_t*>(files.data()), files.size());
+    fuzz::DataSetFolder::Get().Write(input.Definition, input.Data);
+
+    ClickingUI ui;
+    AppContext ctx(ui);
+    fuzz::Prepare(ctx, false);
+    fuzz::Load(ctx);
+    if (ctx.Files.Count() > 0) {
+        ShowFile(ctx, ctx.Files[0]->Name);
+        SelectListRow(ctx, ctx.List1.ListCount() > 0 ? 0 : -1);
+    }
+
+    std::size_t from = 0;
+    for (int clicks = 0; from <= urls.size() && clicks < 64; ++clicks) {
+        std::size_t stop = urls.find('\n', from);
+        if (stop == std::string_view::npos)
+            stop = urls.size();
+        const std::string url(urls.substr(from, stop - from));
+        from = stop + 1;
+        ui.Typed = url.substr(0, url.find(' '));
+        bool cancel = false;
+        BeforeNavigate2(ctx, url, cancel);
+        if (auto page = BuildEntryPage(ctx)) {
+            const std::string fault = fuzz::CheckPage(*page);
+            if (!fault.empty()) {
+                std::fprintf(stderr, "page check after %s: %s\n", url.c_str(), fault.c_str());
+                std::abort();
+            }
+        }
+        if (stop == urls.size())
+            break;
+    }
+    return 0;
+}
