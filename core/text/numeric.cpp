@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -44,6 +45,37 @@ bool wellFormed(std::string_view s)
     }
     return i == n;
 }
+// A well-formed number without an exponent and with at most 15 digits: its digits are an
+// integer that a double holds exactly, divided by a power of ten that a double holds
+// exactly, and one division rounds that quotient as strtod rounds the text. Data files are
+// full of such values; strtod is many times slower.
+std::optional<double> exactlyRepresented(std::string_view s)
+{
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
+                                        1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::size_t i = 0;
+    const bool negative = !s.empty() && s[0] == '-';
+    if (!s.empty() && (s[0] == '+' || s[0] == '-'))
+        ++i;
+    std::uint64_t mantissa = 0;
+    int digits = 0, fraction = 0;
+    bool inFraction = false;
+    for (; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '.') {
+            inFraction = true;
+            continue;
+        }
+        if (!isDigit(c) || ++digits > 15)
+            return std::nullopt;  // an exponent, or more digits than a double holds
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+        if (inFraction)
+            ++fraction;
+    }
+    double value = static_cast<double>(mantissa) / kPow10[fraction];
+    return negative ? -value : value;
+}
+
 } // namespace
 
 std::optional<double> ToNumber(std::string_view text)
@@ -56,6 +88,8 @@ std::optional<double> ToNumber(std::string_view text)
     std::string_view s = text.substr(b, e - b);
     if (!wellFormed(s))
         return std::nullopt;
+    if (auto quick = exactlyRepresented(s))
+        return quick;
     const std::string copy(s);
     errno = 0;
     double value = std::strtod(copy.c_str(), nullptr);
