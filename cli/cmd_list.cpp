@@ -14,13 +14,9 @@ int list(Invocation& inv)
         std::cerr << "usage: quelmar-cli list F\n";
         return kCannotRun;
     }
-    if (int status = PlainLoad(inv.ctx); status != kOk)
-        return status;
     AppContext& ctx = inv.ctx;
-    if (f < 1 || static_cast<std::size_t>(f) > ctx.Files.Count()) {
-        std::cerr << "quelmar-cli: there is no file " << f << " (" << ctx.Files.Count() << " loaded)\n";
-        return kCannotRun;
-    }
+    if (int status = PlainLoadWithFile(ctx, f); status != kOk)
+        return status;
     ShowFile(ctx, ctx.Files.Item(f)->Name);
     for (const auto& row : ctx.List1.Rows)
         std::cout << row << "\n";

@@ -16,13 +16,9 @@ int page(Invocation& inv)
         return kCannotRun;
     }
     AppContext& ctx = inv.ctx;
-    if (int status = PlainLoad(ctx); status != kOk)
+    if (int status = PlainLoadWithFile(ctx, f); status != kOk)
         return status;
     ApplyStartupStyle(ctx);
-    if (f < 1 || static_cast<std::size_t>(f) > ctx.Files.Count()) {
-        std::cerr << "quelmar-cli: there is no file " << f << " (" << ctx.Files.Count() << " loaded)\n";
-        return kCannotRun;
-    }
     ShowFile(ctx, ctx.Files.Item(f)->Name);
     // The list may hold the rows of several files of that name; the page shows the last.
     const std::size_t elements = ctx.Files.Item(ctx.ShownFileIndex)->SubStructs.Count();

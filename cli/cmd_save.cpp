@@ -15,13 +15,9 @@ int save(Invocation& inv)
         std::cerr << "usage: quelmar-cli save F\n";
         return kCannotRun;
     }
-    if (int status = PlainLoad(inv.ctx); status != kOk)
-        return status;
     AppContext& ctx = inv.ctx;
-    if (f < 1 || static_cast<std::size_t>(f) > ctx.Files.Count()) {
-        std::cerr << "quelmar-cli: there is no file " << f << " (" << ctx.Files.Count() << " loaded)\n";
-        return kCannotRun;
-    }
+    if (int status = PlainLoadWithFile(ctx, f); status != kOk)
+        return status;
     ctx.ShownFileIndex = static_cast<int>(f);
     return menFileSave(ctx) ? kOk : kFound;
 }

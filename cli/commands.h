@@ -41,6 +41,10 @@ struct RegisterCommand {
 // definition).
 int PlainLoad(AppContext& ctx);
 
+// A plain load, then a check that file F (1-based) was loaded; kOk, or the exit status
+// with a message on standard error.
+int PlainLoadWithFile(AppContext& ctx, long long f);
+
 // Reads a 1-based position argument; false (with a message on standard error) when it is
 // not a whole number within range.
 bool ParsePosition(const std::string& text, long long& value);

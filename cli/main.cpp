@@ -44,6 +44,17 @@ int PlainLoad(AppContext& ctx)
     return kOk;
 }
 
+int PlainLoadWithFile(AppContext& ctx, long long f)
+{
+    if (int status = PlainLoad(ctx); status != kOk)
+        return status;
+    if (f < 1 || static_cast<std::size_t>(f) > ctx.Files.Count()) {
+        std::cerr << "quelmar-cli: there is no file " << f << " (" << ctx.Files.Count() << " loaded)\n";
+        return kCannotRun;
+    }
+    return kOk;
+}
+
 } // namespace quelmar::cli
 
 namespace {

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "fixture.h"
+#include "example_copy.h"
 #include "run_cli.h"
 
 using quelmar::test::CrLf;
@@ -14,21 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A copy of the bundled example, so that the CLI's log.txt lands in a temporary folder.
-struct Example {
-    TempDataSet Set;
-    Example()
-    {
-        const fs::path src = QUELMAR_EXAMPLES_DIR "/small";
-        fs::copy(src / "program", Set.ProgramDir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        fs::copy(src / "data", Set.DataDir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    }
-    std::vector<std::string> Args(std::initializer_list<std::string> rest) const
-    {
-        std::vector<std::string> a{"--program-dir", Set.ProgramDir, "--data-path", Set.DataDir};
-        a.insert(a.end(), rest);
-        return a;
-    }
-};
+using Example = quelmar::test::ExampleCopy;
 
 TEST(CliCheck, CleanExamplePassesWholeAndFileByFile)
 {

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "fixture.h"
+#include "example_copy.h"
 #include "run_cli.h"
 
 using quelmar::test::ReadFile;
@@ -17,30 +18,7 @@ namespace fs = std::filesystem;
 const std::string kExample = QUELMAR_EXAMPLES_DIR "/small";
 
 // A copy of the bundled example, so that nothing the CLI writes lands in the source tree.
-struct Example {
-    TempDataSet Set;
-    Example()
-    {
-        fs::copy(kExample + "/program", Set.ProgramDir, fs::copy_options::recursive);
-        fs::copy(kExample + "/data", Set.DataDir, fs::copy_options::recursive);
-    }
-    std::vector<std::string> Args(std::initializer_list<std::string> rest) const
-    {
-        std::vector<std::string> a{"--program-dir", Set.ProgramDir, "--data-path", Set.DataDir};
-        a.insert(a.end(), rest);
-        return a;
-    }
-    std::vector<std::string> DataFolder() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(Set.DataDir))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-    // The data path as the CLI names it in its messages.
-    std::string DataFile(const std::string& name) const { return fs::canonical(Set.DataDir).string() + "/" + name; }
-};
+using Example = quelmar::test::ExampleCopy;
 
 TEST(CliLinks, CleanExampleReportsNothing)
 {

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "fixture.h"
+#include "example_copy.h"
 #include "run_cli.h"
 
 using quelmar::test::CrLf;
@@ -14,22 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A copy of the bundled example: the CLI writes temp.html and log.txt into its program folder.
-struct Example {
-    TempDataSet Set;
-    Example()
-    {
-        const fs::path src = QUELMAR_EXAMPLES_DIR "/small";
-        fs::copy(src / "program", Set.ProgramDir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        fs::copy(src / "data", Set.DataDir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        fs::remove(Set.ProgramDir + "/temp.html");
-    }
-    std::vector<std::string> Args(std::initializer_list<std::string> rest) const
-    {
-        std::vector<std::string> a{"--program-dir", Set.ProgramDir, "--data-path", Set.DataDir};
-        a.insert(a.end(), rest);
-        return a;
-    }
-};
+using Example = quelmar::test::ExampleCopy;
 
 const std::string kStyle = "<style>\r\nbody { font-family: sans-serif; }\r\n.heading { color: #335; }\r\n\r\n</style>\r\n";
 const std::string kBar = "\r\n<b>files:</b> | <a href=\"link1-1://\">weapons.dat</a>| <a href=\"link2-1://\">kinds.dat</a>"
