@@ -1,6 +1,7 @@
 #include "saving/writer.h"
 
 #include "app/context.h"
+#include "app/level_guard.h"
 #include "messages.h"
 #include "saving/file_system.h"
 #include "saving/read_back.h"
@@ -17,18 +18,6 @@ void writeLine(std::string& out, std::string_view text)
     out += msg::CrLf;
 }
 
-// Keeps the writer's nesting level balanced also when a write fails part way.
-class LevelGuard {
-public:
-    explicit LevelGuard(int& level) : level_(level) { ++level_; }
-    ~LevelGuard() { --level_; }
-    LevelGuard(const LevelGuard&) = delete;
-    LevelGuard& operator=(const LevelGuard&) = delete;
-    int value() const { return level_; }
-
-private:
-    int& level_;
-};
 
 bool hasFlag(const SharedText& specials, std::string_view flag)
 {

@@ -1,26 +1,11 @@
 #include "tools/link_check.h"
 
 #include "app/context.h"
+#include "app/level_guard.h"
 #include "messages.h"
 #include "view/value_display.h"
 
 namespace quelmar {
-
-namespace {
-
-// Keeps the nesting counter balanced also when a step below fails.
-class LevelGuard {
-public:
-    explicit LevelGuard(int& level) : level_(level) { ++level_; }
-    ~LevelGuard() { --level_; }
-    LevelGuard(const LevelGuard&) = delete;
-    LevelGuard& operator=(const LevelGuard&) = delete;
-
-private:
-    int& level_;
-};
-
-} // namespace
 
 void CheckLinksIn(AppContext& ctx, const clsStructure& N, const std::string& F, int& reported)
 {

@@ -1,6 +1,7 @@
 #include <charconv>
 
 #include "app/context.h"
+#include "text/append_number.h"
 #include "text/vb_error.h"
 #include "view/entry_table.h"
 #include "view/page.h"
@@ -9,19 +10,13 @@
 namespace quelmar {
 
 namespace {
-void appendNumber(std::string& out, long long n)
-{
-    char buf[24];
-    auto res = std::to_chars(buf, buf + sizeof buf, n);
-    out.append(buf, res.ptr);
-}
 
 // One pass over the tree, appending to one text; idStr grows by "-I" for a nested table
 // and is cut back afterwards, so no text is copied per row.
 void appendTable(AppContext& ctx, std::string& out, const clsStructure& St, std::string& idStr, int level)
 {
     out += "<table border=1 class=\"table";
-    appendNumber(out, level);
+    AppendNumber(out, level);
     out += "\">\r\n";
     const int fieldCount = static_cast<int>(St.Entries.Count());
     for (int i = 1; i <= fieldCount; ++i) {
@@ -30,7 +25,7 @@ void appendTable(AppContext& ctx, std::string& out, const clsStructure& St, std:
         out += "</b></td><td>";
         AppendFormatValue(ctx, out, St, i);
         out += "</td><td><a href=\"edit";
-        appendNumber(out, i);
+        AppendNumber(out, i);
         out += "at";
         out += idStr;
         out += "://\">[edit]</a></td> </tr>\r\n";
@@ -44,11 +39,11 @@ void appendTable(AppContext& ctx, std::string& out, const clsStructure& St, std:
         out += "</b><br>";
         if (!sub.NotDeleteable) {
             out += "<a class=\"delete\" href=\"del";
-            appendNumber(out, i);
+            AppendNumber(out, i);
             out += "at";
             out += idStr;
             out += "://\">delete ";
-            appendNumber(out, i);
+            AppendNumber(out, i);
             out += "at";
             out += idStr;
             out += "</a>";
@@ -56,17 +51,17 @@ void appendTable(AppContext& ctx, std::string& out, const clsStructure& St, std:
             out += "<a class=\"add\" href=\"add";
             out += idStr;
             out += '-';
-            appendNumber(out, i);
+            AppendNumber(out, i);
             out += "://\">add to ";
             out += idStr;
             out += '-';
-            appendNumber(out, i);
+            AppendNumber(out, i);
             out += "</a>";
         }
         out += "</td><td>";
         const std::size_t idLength = idStr.size();
         idStr += '-';
-        appendNumber(idStr, i);
+        AppendNumber(idStr, i);
         appendTable(ctx, out, sub, idStr, level + 1);
         idStr.resize(idLength);
         out += "</td></tr>";

@@ -1,8 +1,8 @@
-#include <charconv>
 #include <filesystem>
 #include <fstream>
 
 #include "app/context.h"
+#include "text/append_number.h"
 #include "data/loader.h"
 #include "messages.h"
 #include "text/vb_error.h"
@@ -12,12 +12,6 @@
 namespace quelmar {
 
 namespace {
-void appendNumber(std::string& out, long long n)
-{
-    char buf[24];
-    auto res = std::to_chars(buf, buf + sizeof buf, n);
-    out.append(buf, res.ptr);
-}
 
 bool isFile(const std::string& path)
 {
@@ -53,7 +47,7 @@ std::optional<std::string> BuildEntryPage(AppContext& ctx)
     page += "\r\n<b>files:</b> ";
     for (std::size_t f = 0; f < ctx.Files.Count(); ++f) {
         page += "| <a href=\"link";
-        appendNumber(page, static_cast<long long>(f + 1));
+        AppendNumber(page, static_cast<long long>(f + 1));
         page += "-1://\">";
         AppendHtmlEscaped(page, ctx.Files[f]->Name);
         page += "</a>";
@@ -73,9 +67,9 @@ std::optional<std::string> BuildEntryPage(AppContext& ctx)
         const long long e = static_cast<long long>(ctx.List1.ListIndex) + 1;
         const clsStructure& element = ctx.Files.Item(ctx.ShownFileIndex)->Sub(e);
         std::string idStr;
-        appendNumber(idStr, ctx.ShownFileIndex);
+        AppendNumber(idStr, ctx.ShownFileIndex);
         idStr += '-';
-        appendNumber(idStr, e);
+        AppendNumber(idStr, e);
         AppendTable(ctx, page, element, idStr, 1);
     } catch (const VbError&) {
         page.resize(beforeTable);
@@ -119,7 +113,7 @@ std::string BuildStartPage(AppContext& ctx)
     page += "<b>files:</b> ";
     for (std::size_t f = 0; f < ctx.Files.Count(); ++f) {
         page += "<br> <a href=\"link";
-        appendNumber(page, static_cast<long long>(f + 1));
+        AppendNumber(page, static_cast<long long>(f + 1));
         page += "-1://\">";
         AppendHtmlEscaped(page, ctx.Files[f]->Name);
         page += "</a>";

@@ -1,6 +1,6 @@
-#include <charconv>
 
 #include "app/context.h"
+#include "text/append_number.h"
 #include "messages.h"
 #include "view/link_index.h"
 #include "view/page.h"
@@ -9,12 +9,6 @@
 namespace quelmar {
 
 namespace {
-void appendNumber(std::string& out, long long n)
-{
-    char buf[24];
-    auto res = std::to_chars(buf, buf + sizeof buf, n);
-    out.append(buf, res.ptr);
-}
 
 constexpr std::string_view kLinkPrefix = "link:";
 } // namespace
@@ -54,9 +48,9 @@ void AppendResolveLink(AppContext& ctx, std::string& out, std::string_view FileN
         if (field.IsName)
             name = &field.Value;
     out += "<a href=\"link";
-    appendNumber(out, f);
+    AppendNumber(out, f);
     out += '-';
-    appendNumber(out, e);
+    AppendNumber(out, e);
     out += "://\">";
     AppendHtmlEscaped(out, element.id);
     out += ' ';
