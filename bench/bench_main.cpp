@@ -65,8 +65,8 @@ double cpuSeconds()
 }
 double wallSeconds() { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); }
 
-// Work that waits for the disk (the save, fsync) is timed by the wall clock, the rest by
-// processor time.
+// Work that waits for the disk (the save and its parts, the writes) is timed by the wall
+// clock, the rest by processor time.
 enum class Timer { Cpu, Wall };
 
 // The fastest of `repeat` runs: the run least disturbed by the rest of the machine.
@@ -325,11 +325,15 @@ Result measure(const std::string& self, long long lines, const std::string& root
     r.Save = bestOf(repeat, [&] { menFileSave(ctx); }, {}, Timer::Wall);
     const clsStructure& shown = *ctx.Files.Item(ctx.ShownFileIndex);
     std::string text;
-    r.SaveText = bestOf(repeat, [&] { text = BuildSaveText(ctx, shown); });
-    r.SaveReadBack = bestOf(repeat, [&] {
-        if (!ReadBackDifference(ctx, shown, text).empty())
-            r.Problems.push_back("the saved text does not read back as the tree");
-    });
+    // The parts of the save on the save's own clock.
+    r.SaveText = bestOf(repeat, [&] { text = BuildSaveText(ctx, shown); }, {}, Timer::Wall);
+    r.SaveReadBack = bestOf(
+        repeat,
+        [&] {
+            if (!ReadBackDifference(ctx, shown, text).empty())
+                r.Problems.push_back("the saved text does not read back as the tree");
+        },
+        {}, Timer::Wall);
     if (kept->UI.Boxes - boxesBefore != repeat)
         r.Problems.push_back("the save showed more than its \"Done.\"");
     std::string saved;
