@@ -182,13 +182,17 @@ void modParser::RestoreVars(std::vector<std::string> names, std::vector<std::str
     varNames_ = std::move(names);
     varValues_ = std::move(values);
     varValues_.resize(varNames_.size());
+    ++varsVersion_;
 }
 
 void modParser::SetVar(const std::string& name, const std::string& value)
 {
     for (std::size_t v = 0; v < varNames_.size(); ++v) {
         if (EqualsNoCase(varNames_[v], name)) {
-            varValues_[v] = value;
+            if (varValues_[v] != value) {
+                varValues_[v] = value;
+                ++varsVersion_;
+            }
             if (v < 2)
                 datesCurrent_ = false;
             return;
@@ -196,6 +200,7 @@ void modParser::SetVar(const std::string& name, const std::string& value)
     }
     varNames_.push_back(name);
     varValues_.push_back(value);
+    ++varsVersion_;
 }
 
 void modParser::refreshDateAndTime()
@@ -217,10 +222,12 @@ void modParser::refreshDateAndTime()
     if (varNames_.empty()) {
         varNames_ = {"Datum", "Zeit"};
         varValues_ = {date_, time_};
-    } else {
+        ++varsVersion_;
+    } else if (varValues_[0] != date_ || varValues_[1] != time_) {
         // "Datum" and "Zeit" are always the first two variables.
         varValues_[0] = date_;
         varValues_[1] = time_;
+        ++varsVersion_;
     }
     datesCurrent_ = true;
 }
@@ -307,8 +314,21 @@ void modParser::ParseLine(const std::string& line)
     commandCleared_ = false;
 
     if (line.find('%') != std::string::npos) {
-        // Variable references: the result depends on the variables of the moment.
-        line_ = tokenize(line);
+        // Variable references: the result depends on the variables of the moment, so it is
+        // kept only until a variable changes.
+        auto hit = varCache_.find(line);
+        if (hit != varCache_.end() && hit->second.Version == varsVersion_) {
+            line_ = hit->second.Parsed;
+        } else {
+            line_ = tokenize(line);
+            if (hit != varCache_.end()) {
+                hit->second = {line_, varsVersion_};
+            } else {
+                if (varCache_.size() >= kCacheLimit)
+                    varCache_.clear();
+                varCache_.emplace(line, VersionedLine{line_, varsVersion_});
+            }
+        }
     } else if (line == line_->LineText.str()) {
         // The same line again (a page or the link check going down a list): a line without
         // a reference always tokenizes the same way, and line_ came from this very text.

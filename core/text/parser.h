@@ -92,6 +92,13 @@ private:
 
     // Lines without a variable reference always tokenize the same way.
     std::unordered_map<std::string, std::shared_ptr<const ParsedLine>> cache_;
+    // Lines with a reference, each with the variables' version it was tokenized under.
+    struct VersionedLine {
+        std::shared_ptr<const ParsedLine> Parsed;
+        std::uint64_t Version = 0;
+    };
+    std::unordered_map<std::string, VersionedLine> varCache_;
+    std::uint64_t varsVersion_ = 0;  // moves on whenever a variable's name or value changes
 
     std::time_t shownTime_ = -1;
     std::string date_;
