@@ -3,6 +3,7 @@
 // is the old text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -89,21 +90,22 @@ TEST(RobustKill, KilledSaveLeavesTheOldOrTheNewTextWhole)
             std::filesystem::remove(set.DataDir + "/" + name);
     };
 
-    // How long a whole save takes here (the shortest of three), so that the kills spread
+    // How long a whole save takes here (the middle one of three), so that the kills spread
     // over all of it.
     int status = 0;
-    auto whole = std::chrono::steady_clock::duration::max();
+    std::vector<std::chrono::steady_clock::duration> saves;
     for (int k = 0; k < 3; ++k) {
         const auto start = std::chrono::steady_clock::now();
         ::waitpid(StartSave(ctx), &status, 0);
-        whole = std::min(whole, std::chrono::steady_clock::now() - start);
+        saves.push_back(std::chrono::steady_clock::now() - start);
         // Whole texts are compared as one truth value: a diff of megabytes would take gigabytes.
         ASSERT_TRUE(ReadFile(path) == newText) << "the save did not finish";
         restore();
     }
 
+    std::sort(saves.begin(), saves.end());
     std::mt19937 random(20261222);
-    const auto span = std::chrono::duration_cast<std::chrono::microseconds>(whole).count();
+    const auto span = std::chrono::duration_cast<std::chrono::microseconds>(saves[1]).count() * 11 / 10;
     std::uniform_int_distribution<long long> moment(0, span);
     std::map<std::string, int> outcomes;
     for (int k = 0; k < kKills; ++k) {
