@@ -60,8 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         SelectListRow(ctx, ctx.List1.ListCount() > 0 ? 0 : -1);
     }
 
+    // Every click builds the page again, and a page may list 32000 elements: past a few
+    // megabytes of pages a run only repeats itself, slowly.
+    constexpr std::size_t kPageBytes = 8 << 20;
+    std::size_t built = 0;
     std::size_t from = 0;
-    for (int clicks = 0; from <= urls.size() && clicks < 64; ++clicks) {
+    for (int clicks = 0; from <= urls.size() && clicks < 64 && built < kPageBytes; ++clicks) {
         std::size_t stop = urls.find('\n', from);
         if (stop == std::string_view::npos)
             stop = urls.size();
@@ -71,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         bool cancel = false;
         BeforeNavigate2(ctx, url, cancel);
         if (auto page = BuildEntryPage(ctx)) {
+            built += 2 * page->size();  // the dispatcher built it once already
             const std::string fault = fuzz::CheckPage(*page);
             if (!fault.empty()) {
                 std::fprintf(stderr, "page check after %s: %s\n", url.c_str(), fault.c_str());
