@@ -89,7 +89,7 @@ bool BlockReader::takeDataLine(bool firstBodyLine)
     if (firstBodyLine && !endMarker_.empty() && lastData_.compare(0, endMarker_.size(), endMarker_) == 0)
         return false;
     if (ctx_.SyntaxCheckMode)
-        ReportSyntaxError(ctx_, lastData_, std::to_string(ctx_.Reader->LineNumber() - 1));
+        ReportSyntaxError(ctx_, lastData_, static_cast<long long>(ctx_.Reader->LineNumber() - 1));
     return true;
 }
 
@@ -106,8 +106,8 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
         ctx_.LoadLog << readSoFar << "  " << header.str() << "\r\n";
     }
 
-    if (p.HasParam("special"))
-        B->Specials = p.GetParamShared("special");
+    if (p.Current().HasSpecial)
+        B->Specials = p.Current().Special;
     if (depth_ > kMaxBlockDepth)
         throw VbError::OutOfStackSpace();
     if (ContainsNoCase(B->Specials.str(), "skip_line"))
@@ -118,7 +118,7 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
     if (lista)
         limit = listaCount(lastLine);
 
-    const SharedText endMarker = p.GetParamShared("end");
+    const SharedText endMarker = p.Current().End;
     endMarker_ = endMarker.str();
     B->Name = p.WordShared(1);
     const SharedText elementName(B->Name + msg::EntrySuffix);  // shared by the unnamed elements
@@ -151,9 +151,9 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
 
             if (cmd == "begin_struct"sv) {
                 const SharedText text = p.LineTextShared();
-                const SharedText start = p.GetParamShared("start");
-                const SharedText end = p.GetParamShared("end");
-                if (!ContainsNoCase(p.GetParamShared("special").str(), "no_start_line")) {
+                const SharedText start = p.Current().Start;
+                const SharedText end = p.Current().End;
+                if (!ContainsNoCase(p.Current().Special.str(), "no_start_line")) {
                     if (!takeDataLine(firstBodyLine))
                         return B;
                 }
@@ -180,24 +180,25 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
                 continue;  // the data line stays used up
 
             clsStructureEntry F;
-            F.Specials = p.GetParamShared("special");  // empty when the line has none
+            const ParsedLine& def = p.Current();
+            F.Specials = def.Special;  // empty when the line has none
             F.Typ = typeText(cmd);
             F.Name = p.WordShared(1);
             F.Value = StripComment(lastData_);
             if (isValueType) {
-                if (p.HasWord("is_name")) {
+                if (def.IsNameWord) {
                     E->Name = F.Value;
                     named = true;
                     F.IsName = true;
                 }
-                if (p.HasWord("is_id")) {
+                if (def.IsIdWord) {
                     E->id = F.Value;
                     F.IsId = true;
                 }
             } else {
                 F.EntryCommand = p.LineTextShared();
                 if (cmd == "par"sv)
-                    F.ParFor = p.GetParamShared("for");
+                    F.ParFor = def.For;
             }
             E->Entries.Add(std::move(F));
         }

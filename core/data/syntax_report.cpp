@@ -9,16 +9,48 @@
 
 namespace quelmar {
 
+namespace {
+
+// The line as CleanLine gives it, without a copy when it has no tab (the reader hands over
+// lines it has cleaned already).
+std::string_view cleanedView(std::string_view line, std::string& scratch)
+{
+    std::size_t b = 0, e = line.size();
+    while (b < e && line[b] == ' ')
+        ++b;
+    while (e > b && line[e - 1] == ' ')
+        --e;
+    std::string_view trimmed = line.substr(b, e - b);
+    if (trimmed.find('\t') == std::string_view::npos)
+        return trimmed;
+    scratch = CleanLine(line);
+    return scratch;
+}
+
+std::string_view withoutComment(std::string_view line)
+{
+    std::size_t at = line.find(";//");
+    if (at == std::string_view::npos)
+        at = line.find("//;");
+    if (at == std::string_view::npos)
+        at = line.find(';');
+    return at == std::string_view::npos ? line : line.substr(0, at);
+}
+
+} // namespace
+
 std::string FindSyntaxFault(AppContext& ctx, const std::string& line)
 {
     const modParser& p = ctx.Parser;
+    const ParsedLine& def = p.Current();
     const std::string& cmd = p.CommandLower();
-    const std::string value = StripComment(line);
-    const std::string cleaned = CleanLine(line);
-    std::string info;
+    const std::string_view value = withoutComment(line);
+    std::string scratch;
+    const std::string_view cleaned = cleanedView(line, scratch);
+    const char* info = "";
 
-    if (cleaned != p.GetParamShared("end").str() && cmd != "begin_struct" &&
-        p.GetParamShared("special").find("no_comment") == std::string::npos && line.find(';') == std::string::npos)
+    if (cleaned != std::string_view(def.End.str()) && cmd != "begin_struct" && def.Special.find("no_comment") == std::string::npos &&
+        line.find(';') == std::string::npos)
         info = msg::MissingSemicolon;
 
     if (cmd == "int" || cmd == "mch") {
@@ -31,15 +63,19 @@ std::string FindSyntaxFault(AppContext& ctx, const std::string& line)
         if (!IsNumeric(value))
             info = msg::NotANumber;
     } else if (cmd == "begin_struct") {
-        const SharedText start = p.GetParamShared("start");
-        if (!start.empty() && !EqualsNoCase(cleaned, start.str()))
+        if (!def.Start.empty() && !EqualsNoCase(cleaned, def.Start.str()))
             info = msg::BadStartMarker;
     } else if (cmd == "end_struct") {
-        const SharedText end = p.GetParamShared("end");
-        if (!end.empty() && !EqualsNoCase(cleaned, end.str()))
+        if (!def.End.empty() && !EqualsNoCase(cleaned, def.End.str()))
             info = msg::BadEndMarker;
     }
     return info;
+}
+
+void ReportSyntaxError(AppContext& ctx, const std::string& line, long long lineNumber)
+{
+    if (!FindSyntaxFault(ctx, line).empty())
+        ReportSyntaxError(ctx, line, std::to_string(lineNumber));
 }
 
 void ReportSyntaxError(AppContext& ctx, const std::string& line, const std::string& lineNumber,

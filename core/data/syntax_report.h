@@ -12,6 +12,10 @@ struct AppContext;
 void ReportSyntaxError(AppContext& ctx, const std::string& line, const std::string& lineNumber,
                        const std::string& definitionLine = std::string());
 
+// The same with the line's number as a number: the reader's form, which formats the number
+// only for a line that fails.
+void ReportSyntaxError(AppContext& ctx, const std::string& line, long long lineNumber);
+
 // The info text of the first fault of the line, or "" when it passes.
 std::string FindSyntaxFault(AppContext& ctx, const std::string& line);
 

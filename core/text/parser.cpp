@@ -301,6 +301,24 @@ std::shared_ptr<const ParsedLine> modParser::tokenize(const std::string& line) c
         parsed->ParamValues.emplace_back(replaceVars(v, budget));
     for (auto& w : words)
         parsed->Words.emplace_back(replaceVars(w, budget));
+    for (std::size_t k = 0; k < parsed->ParamNames.size(); ++k) {
+        const std::string& name = parsed->ParamNames[k].str();
+        const SharedText value = k < parsed->ParamValues.size() ? parsed->ParamValues[k] : SharedText();
+        if (EqualsNoCase(name, "special")) {
+            parsed->Special = value;
+            parsed->HasSpecial = true;
+        } else if (EqualsNoCase(name, "start")) {
+            parsed->Start = value;
+        } else if (EqualsNoCase(name, "end")) {
+            parsed->End = value;
+        } else if (EqualsNoCase(name, "for")) {
+            parsed->For = value;
+        }
+    }
+    for (const auto& w : parsed->Words) {
+        parsed->IsNameWord = parsed->IsNameWord || EqualsNoCase(w.str(), "is_name");
+        parsed->IsIdWord = parsed->IsIdWord || EqualsNoCase(w.str(), "is_id");
+    }
     return parsed;
 }
 

@@ -23,6 +23,13 @@ struct ParsedLine {
     std::vector<SharedText> ParamNames;
     std::vector<SharedText> ParamValues;
     std::vector<SharedText> Words;
+
+    // The parameters and words the readers ask for on every data line, looked up once
+    // (a parameter's last occurrence wins, as GetParam gives it).
+    SharedText Special, Start, End, For;
+    bool HasSpecial = false;
+    bool IsNameWord = false;
+    bool IsIdWord = false;
 };
 
 class clsFileEmu;
@@ -47,6 +54,8 @@ public:
     const std::string& LineCommand() const;
     const std::string& LineText() const { return line_->LineText.str(); }
     const SharedText& LineTextShared() const { return line_->LineText; }
+    // Everything the last non-empty line gave.
+    const ParsedLine& Current() const { return *line_; }
     // LineCommand in lower case: "" after an empty line.
     const std::string& CommandLower() const;
 
