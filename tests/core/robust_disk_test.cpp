@@ -205,6 +205,10 @@ TEST_F(RobustDisk, ReadOnlyDataFolder)
             out << "SKIP cannot drop root's privileges here: " << std::strerror(errno) << "\n";
             return;
         }
+        if (::access(s.Path().c_str(), R_OK) != 0) {
+            out << "SKIP the temporary folder is out of the user's reach: " << std::strerror(errno) << "\n";
+            return;
+        }
         const std::string probe = s.DataDir + "/probe";
         const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
         if (fd >= 0) {
