@@ -20,6 +20,7 @@ bool DataFileReader::Open(const std::string& path)
     pos_ = len_ = 0;
     eofSeen_ = false;
     nextLine_ = 1;
+    peeked_ = false;
     return true;
 }
 
@@ -34,6 +35,7 @@ bool DataFileReader::OpenMemory(const std::string& bytes)
     pos_ = len_ = 0;
     eofSeen_ = bytes.empty();
     nextLine_ = 1;
+    peeked_ = false;
     return true;
 }
 
@@ -66,13 +68,19 @@ bool DataFileReader::fill()
 
 bool DataFileReader::AtEnd()
 {
-    if (pos_ < len_)
+    if (peeked_ || pos_ < len_)
         return false;
     return !fill();
 }
 
 bool DataFileReader::ReadLine(std::string& line)
 {
+    if (peeked_) {
+        line.swap(peekedLine_);
+        peeked_ = false;
+        ++nextLine_;
+        return true;
+    }
     line.clear();
     if (AtEnd())
         return false;
@@ -102,6 +110,18 @@ bool DataFileReader::ReadLine(std::string& line)
             return true;  // the last line, without a line end
         }
     }
+}
+
+bool DataFileReader::PeekLine(std::string& line)
+{
+    if (!peeked_) {
+        if (!ReadLine(peekedLine_))
+            return false;
+        peeked_ = true;
+        --nextLine_;
+    }
+    line = peekedLine_;
+    return true;
 }
 
 bool DataFileReader::SkipLine()

@@ -28,6 +28,8 @@ public:
     bool ReadLine(std::string& line);
     // Passes over the next line; false at the end.
     bool SkipLine();
+    // The next line without taking it: the next ReadLine gives it again.
+    bool PeekLine(std::string& line);
     // The 1-based number of the next line to be read.
     std::int64_t LineNumber() const { return nextLine_; }
 
@@ -40,6 +42,8 @@ private:
     std::size_t len_ = 0;
     bool eofSeen_ = false;
     std::int64_t nextLine_ = 1;
+    bool peeked_ = false;
+    std::string peekedLine_;
 };
 
 } // namespace quelmar

@@ -59,6 +59,9 @@ private:
     // marker while the first body line is served (the list ends there).
     bool takeDataLine(bool firstBodyLine);
     void skipDataLine();
+    // Whether the data file holds more of the list after its limit: a next line that is
+    // not the list's end marker. Takes no line.
+    bool listGoesOn();
     void check();
 
     // The raw line is only needed until it is cleaned: one buffer serves all nested readers.
@@ -73,6 +76,15 @@ private:
     std::string lastData_;
     std::string endMarker_;
 };
+
+bool BlockReader::listGoesOn()
+{
+    std::string next;
+    if (!ctx_.Reader || !ctx_.Reader->PeekLine(next))
+        return false;
+    const std::string cleaned = CleanLine(next);
+    return endMarker_.empty() || cleaned.compare(0, endMarker_.size(), endMarker_) != 0;
+}
 
 void BlockReader::skipDataLine()
 {
@@ -128,7 +140,7 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
     std::size_t fieldsPerElement = 0;  // every pass of a body makes as many fields as the last
     for (;;) {
         if (counter == limit) {
-            B->StoppedAtLimit = !lista;
+            B->StoppedAtLimit = !lista && listGoesOn();
             return B;
         }
         if (counter == INT16_MAX)

@@ -90,3 +90,29 @@ TEST(SaveReadBackDefinition, ChangedDefinitionIsRefused)
 }
 
 } // namespace
+
+namespace {
+
+// A list of exactly as many elements as the reader takes, followed by its end marker, is
+// whole: the marker line is all that stays unread, and the save writes it back.
+TEST(SaveReadBackDefinition, ListOfExactlyTheLimitIsWhole)
+{
+    std::string data;
+    for (int i = 0; i < 32000; ++i)
+        data += "  " + std::to_string(i) + ";//v\r\n";
+    data += "end\r\n";
+    LoadedSet s;
+    s.Load("t", CrLf({"h t.dat end=end", "int v", "end_struct"}, false), data);
+    ASSERT_EQ(s.File(1).SubStructs.Count(), 32000u);
+    EXPECT_FALSE(s.File(1).StoppedAtLimit);
+    s.Ctx.ShownFileIndex = 1;
+    EXPECT_TRUE(menFileSave(s.Ctx));
+    EXPECT_TRUE(s.Set.ReadData("t.dat") == data);
+
+    // One element more and the rest of the list is not in the tree.
+    LoadedSet more;
+    more.Load("t", CrLf({"h t.dat end=end", "int v", "end_struct"}, false), "  -1;//v\r\n" + data);
+    EXPECT_TRUE(more.File(1).StoppedAtLimit);
+}
+
+} // namespace
