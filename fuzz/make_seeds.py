@@ -63,6 +63,11 @@ SETS = {
                       "end_struct"], False),
                 b"<script>\"&';\r\n1;\r\n\xe9\x00\xff;\r\ne\r\n"),
     "trailing_break": (crlf(["h f.dat end=e", "int v", "end_struct"], True), crlf(["1;", "e"])),
+    # Faults found before: empty elements multiplied by nesting, a variable doubling itself.
+    "nested_empty": (crlf(["h f.dat", "begin_struct a special=no_start_line", "end_struct", "end_struct"], False),
+                     b""),
+    "var_doubling": (crlf(["h f.dat end=e", "var x=ab"] + ["var x=%x%%x%"] * 40 + ["str %x%", "end_struct"],
+                          False), crlf(["1;"] * 41 + ["e"])),
 }
 
 PARSE_LINES = [
@@ -91,6 +96,7 @@ for name, (definition, data) in SETS.items():
         write(target, name, definition + SEP + data)
     write("navigate", name, definition + SEP + data + URLS)
 write("parse_line", "lines", "\n".join(PARSE_LINES).encode("latin-1"))
+write("parse_line", "var_doubling", b"var x=ab\n" + b"var x=%x%%x%\n" * 40 + b"x %x% y=%x%")
 for k, line in enumerate(PARSE_LINES):
     write("parse_line", "line%02d" % k, line.encode("latin-1"))
 for name, (definition, _) in SETS.items():
