@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -58,12 +60,23 @@ public:
     void WriteData(const std::string& data) { write(DataDir + "/f.dat", data); }
 
 private:
+    // libFuzzer may end a process without running destructors, so the folder is named after
+    // its process, and each new process removes the folders of processes that are gone.
     DataSetFolder()
     {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "quelmar-fuzz-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data()))
-            std::abort();
-        root_ = tmpl;
+        namespace fs = std::filesystem;
+        const fs::path tmp = fs::temp_directory_path();
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(tmp, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(kPrefix, 0) != 0)
+                continue;
+            const long pid = std::strtol(name.c_str() + kPrefix.size(), nullptr, 10);
+            if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+                fs::remove_all(entry.path(), ec);
+        }
+        root_ = (tmp / (std::string(kPrefix) + std::to_string(::getpid()))).string();
+        fs::remove_all(root_, ec);
         ProgramDir = root_ + "/program";
         DataDir = root_ + "/data";
         std::filesystem::create_directories(ProgramDir);
@@ -80,6 +93,7 @@ private:
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
+    static constexpr std::string_view kPrefix = "quelmar-fuzz-";
     std::string root_;
 };
 
