@@ -1,6 +1,7 @@
 #include "saving/file_system.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -108,6 +109,23 @@ void FileSystem::Rename(const std::string& from, const std::string& to)
 }
 
 void FileSystem::Remove(const std::string& path) noexcept { ::unlink(path.c_str()); }
+
+void FileSystem::CopyPermissions(int handle, const std::string& like) noexcept
+{
+    struct stat st {};
+    if (::stat(like.c_str(), &st) == 0)
+        (void)::fchmod(handle, st.st_mode & 07777);
+}
+
+std::string FileSystem::Resolve(const std::string& path)
+{
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real)
+        return path;
+    std::string out(real);
+    std::free(real);
+    return out;
+}
 
 FileSystem& FileSystem::Real()
 {

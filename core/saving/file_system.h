@@ -35,6 +35,12 @@ public:
     virtual void Rename(const std::string& from, const std::string& to);
     // Removes a file; failures are ignored (used to clean up).
     virtual void Remove(const std::string& path) noexcept;
+    // Gives the open file `handle` the permission bits of the file `like`, as far as it
+    // can: a file that replaces another keeps who may read and write it.
+    virtual void CopyPermissions(int handle, const std::string& like) noexcept;
+    // The file a path ends at once symbolic links are followed; the path itself when it
+    // cannot be resolved.
+    virtual std::string Resolve(const std::string& path);
 
     // The one for real use.
     static FileSystem& Real();

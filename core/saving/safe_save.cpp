@@ -38,15 +38,19 @@ private:
 
 } // namespace
 
-void SafeReplaceFile(FileSystem& fs, const std::string& path, const std::string& bytes,
+void SafeReplaceFile(FileSystem& fs, const std::string& givenPath, const std::string& bytes,
                      const std::string& backupPath)
 {
-    if (!fs.FileExists(path))
-        throw FileError(path, msg::NoSuchFile);
+    if (!fs.FileExists(givenPath))
+        throw FileError(givenPath, msg::NoSuchFile);
+    // A data file that is a link (mod managers link files into the game's folder) is
+    // replaced where it really lies, so that the link keeps pointing at the saved text.
+    const std::string path = fs.Resolve(givenPath);
 
     const std::string freshPath = freshName(fs, path, ".new");
     const int handle = fs.CreateNew(freshPath);
     Scratch fresh(fs, freshPath);
+    fs.CopyPermissions(handle, path);
     try {
         fs.Write(handle, freshPath, bytes.data(), bytes.size());
         fs.Flush(handle, freshPath);
