@@ -27,16 +27,6 @@ std::string_view cleanedView(std::string_view line, std::string& scratch)
     return scratch;
 }
 
-std::string_view withoutComment(std::string_view line)
-{
-    std::size_t at = line.find(";//");
-    if (at == std::string_view::npos)
-        at = line.find("//;");
-    if (at == std::string_view::npos)
-        at = line.find(';');
-    return at == std::string_view::npos ? line : line.substr(0, at);
-}
-
 } // namespace
 
 std::string FindSyntaxFault(AppContext& ctx, const std::string& line)
@@ -44,7 +34,7 @@ std::string FindSyntaxFault(AppContext& ctx, const std::string& line)
     const modParser& p = ctx.Parser;
     const ParsedLine& def = p.Current();
     const std::string& cmd = p.CommandLower();
-    const std::string_view value = withoutComment(line);
+    const std::string_view value = StripCommentView(line);
     std::string scratch;
     const std::string_view cleaned = cleanedView(line, scratch);
     const char* info = "";

@@ -79,15 +79,17 @@ std::string CleanLine(std::string_view line)
     return out;
 }
 
-std::string StripComment(std::string_view line)
+std::string_view StripCommentView(std::string_view line)
 {
     std::size_t at = line.find(";//");
     if (at == std::string_view::npos)
         at = line.find("//;");
     if (at == std::string_view::npos)
         at = line.find(';');
-    return std::string(at == std::string_view::npos ? line : line.substr(0, at));
+    return at == std::string_view::npos ? line : line.substr(0, at);
 }
+
+std::string StripComment(std::string_view line) { return std::string(StripCommentView(line)); }
 
 modParser::modParser() : Clock([] { return std::time(nullptr); }), line_(std::make_shared<ParsedLine>()) {}
 

@@ -120,6 +120,8 @@ std::string CleanLine(std::string_view line);
 void CleanLineInto(std::string_view line, std::string& out);
 // The line cut before its comment marker: ";//", else "//;", else ";".
 std::string StripComment(std::string_view line);
+// The same as a view into `line`.
+std::string_view StripCommentView(std::string_view line);
 
 bool EqualsNoCase(std::string_view a, std::string_view b);
 std::string ToLower(std::string_view text);
