@@ -64,6 +64,14 @@ void problem(AppContext& ctx, const std::string& text, const std::string& path, 
 
 } // namespace
 
+void SetProgramText(clsFileEmu& buffer, const std::string& text)
+{
+    if (text.find('\n') != std::string::npos && text.find("\r\n") == std::string::npos)
+        buffer.SetTextUsingLf(text);
+    else
+        buffer.SetText(text);
+}
+
 void ReadDefinitionBlocks(AppContext& ctx, clsFileEmu& buffer)
 {
     modParser& p = ctx.Parser;
@@ -116,7 +124,7 @@ bool LoadAllFiles(AppContext& ctx)
         if (!ReadWholeFile(path, text, &reason)) {
             problem(ctx, msg::CantReadFileList + path + ": " + reason, path, reason);
         }
-        list.SetText(text);
+        SetProgramText(list, text);
     } else {
         ctx.SyntaxCheckMode = true;
         list.SetText(cmdLine);
@@ -159,7 +167,7 @@ bool LoadAllFiles(AppContext& ctx)
             continue;
         }
         clsFileEmu buffer;
-        buffer.SetText(defText);
+        SetProgramText(buffer, defText);
 
         LoadedSource source{name, ctx.Parser.VarNames(), ctx.Parser.VarValues(), {}};
         const std::size_t firstNode = ctx.Files.Count();

@@ -18,6 +18,11 @@ bool LoadAllFiles(AppContext& ctx);
 // data file open in ctx.Reader, appending one node per block to ctx.Files.
 void ReadDefinitionBlocks(AppContext& ctx, clsFileEmu& definition);
 
+// Puts the text of one of the program's own files (the file list, a definition) into a
+// buffer. They end their lines with CR LF; one saved by an editor that writes LF alone
+// would read as a single line, so a text with no CR LF in it at all is split at its LFs.
+void SetProgramText(clsFileEmu& buffer, const std::string& text);
+
 // Reads a whole file as 8-bit text; false (and the reason) when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& text, std::string* reason = nullptr);
 

@@ -88,7 +88,7 @@ std::string ReadBackDifference(AppContext& ctx, const clsStructure& S, const std
     if (!reader.OpenMemory(text))
         return "it cannot be read again";
     clsFileEmu buffer;
-    buffer.SetText(definition);
+    SetProgramText(buffer, definition);
     scratch.Reader = &reader;
     ReadDefinitionBlocks(scratch, buffer);
     scratch.Reader = nullptr;

@@ -132,3 +132,20 @@ TEST(Loader, EmptyDefinitionFailsItsOnlyBlock)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Loader, ProgramFilesWithLfLineEndsAreReadLineByLine)
+{
+    LoadedSet s;
+    s.Set.Program("t.cfg", "h t.dat end=e\nstr v is_name\nend_struct");
+    s.Set.Data("t.dat", CrLf({"x;", "e"}));
+    s.Set.Program("files.cfg", "t\nend_of_file;\n");
+    EXPECT_FALSE(s.Load());
+    EXPECT_TRUE(s.UI.Messages.empty());
+    ASSERT_EQ(s.Ctx.Files.Count(), 1u);
+    EXPECT_EQ(s.File(1).Name, "t.dat");
+    EXPECT_EQ(s.File(1).Sub(1).Name, "x");
+}
+
+} // namespace
