@@ -1,6 +1,8 @@
 #include "form1.h"
 
-#include <regex>
+#include <algorithm>
+#include <cctype>
+#include <string_view>
 
 #include <QAction>
 #include <QApplication>
@@ -38,32 +40,58 @@ bool IsViewScheme(const QString& scheme)
     return schemes.contains(scheme.toLower());
 }
 
+namespace {
+
+bool sameLetters(char a, char b)
+{
+    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+}
+
+// Calls `take` with the value of every href="..." of the page, in order. A plain scan: the
+// page of a big element runs to tens of megabytes and is searched on every click.
+template <typename Take>
+void forEachHref(const std::string& page, Take take)
+{
+    static constexpr std::string_view kHref = "href=\"";
+    std::size_t pos = 0;
+    while ((pos = page.find_first_of("hH", pos)) != std::string::npos) {
+        if (page.size() - pos < kHref.size() ||
+            !std::equal(kHref.begin(), kHref.end(), page.begin() + static_cast<std::ptrdiff_t>(pos), sameLetters)) {
+            ++pos;
+            continue;
+        }
+        const std::size_t start = pos + kHref.size();
+        const std::size_t end = page.find('"', start);
+        if (end == std::string::npos)
+            return;
+        take(page.substr(start, end - start));
+        pos = end + 1;
+    }
+}
+
+} // namespace
+
 std::string PageLinkTarget(const QUrl& reported, const std::string& page)
 {
     const std::string scheme = reported.scheme().toLower().toStdString();
-    std::string target = scheme + "://";
-    static const std::regex href("href=\"([^\"]*)\"", std::regex::icase);
     std::string exact, other;
-    for (auto it = std::sregex_iterator(page.begin(), page.end(), href); it != std::sregex_iterator(); ++it) {
-        const std::string written = (*it)[1].str();
+    forEachHref(page, [&](const std::string& written) {
         const auto colon = written.find(':');
-        if (colon == std::string::npos)
-            continue;
-        std::string writtenScheme = written.substr(0, colon);
-        for (char& c : writtenScheme)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (writtenScheme != scheme)
-            continue;
-        if (written.compare(0, colon, scheme) == 0 && exact.empty())
-            exact = written;
-        else if (other.empty())
+        if (colon == std::string::npos || colon != scheme.size() ||
+            !std::equal(scheme.begin(), scheme.end(), written.begin(), sameLetters))
+            return;
+        if (written.compare(0, colon, scheme) == 0) {
+            if (exact.empty())
+                exact = written;
+        } else if (other.empty()) {
             other = written;
-    }
+        }
+    });
     if (!exact.empty())
-        target = exact;
-    else if (!other.empty())
-        target = other;
-    return target + "/";
+        return exact + "/";
+    if (!other.empty())
+        return other + "/";
+    return scheme + ":///";
 }
 
 QuelmarPage::QuelmarPage(Form1& form, QObject* parent) : QWebEnginePage(parent), form_(form) {}
