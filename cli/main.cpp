@@ -10,6 +10,7 @@
 #include "cli_ui.h"
 #include "commands.h"
 #include "data/loader.h"
+#include "saving/file_system.h"
 #include "text/vb_error.h"
 
 namespace quelmar::cli {
@@ -76,16 +77,6 @@ std::string executableDir()
     std::string path(buf, static_cast<std::size_t>(n));
     auto slash = path.rfind('/');
     return slash == std::string::npos ? "." : path.substr(0, slash);
-}
-
-std::string fullPath(const std::string& path)
-{
-    char* real = ::realpath(path.c_str(), nullptr);
-    if (!real)
-        return path;
-    std::string out(real);
-    std::free(real);
-    return out;
 }
 
 void usage(std::ostream& os)
@@ -156,8 +147,8 @@ int main(int argc, char** argv)
 
     cli::CliUserInterface ui;
     AppContext ctx(ui);
-    ctx.ProgramDir = fullPath(programDir);
-    ctx.DataPath = fullPath(dataPath);
+    ctx.ProgramDir = FileSystem::Real().Resolve(programDir);
+    ctx.DataPath = FileSystem::Real().Resolve(dataPath);
     cli::Invocation inv{ctx, std::vector<std::string>(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end())};
     try {
         return found->second.run(inv);
