@@ -197,6 +197,7 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
             F.Typ = typeText(cmd);
             F.Name = p.WordShared(1);
             F.Value = StripComment(lastData_);
+            F.SourceLine = static_cast<std::uint32_t>(ctx_.Reader->LineNumber() - 1);
             if (isValueType) {
                 if (def.IsNameWord) {
                     E->Name = F.Value;

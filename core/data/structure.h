@@ -24,6 +24,9 @@ struct clsStructureEntry {
     SharedText EntryCommand;
     bool IsName = false;
     bool IsId = false;
+    // The 1-based number of the data file's line the value was read from; 0 for a field
+    // that no data line gave (the fields of an added element).
+    std::uint32_t SourceLine = 0;
     SharedText Specials;
 };
 

@@ -152,3 +152,23 @@ TEST(Reader, NestedBlocksGetMarkersAndTheStartLineFeedsTheirCount)
 }
 
 } // namespace
+
+TEST(Reader, EveryFieldKnowsTheDataLineItWasReadFrom)
+{
+    // Lines used up without a field (a nested block's start line) count as well: the number
+    // is the line's place in the file.
+    LoadedSet s;
+    const std::string def = CrLf({"begin_struct q.dat end=end_q", "int id is_id",
+                                  "begin_struct steps start=steps end=end_steps", "str text", "end_struct", "str name is_name",
+                                  "end_struct"},
+                                 false);
+    EXPECT_FALSE(s.Load("q", def, CrLf({"7;", "steps", "a;", "b;", "end_steps", "Seven;", "end_q"})));
+    ASSERT_EQ(s.File(1).SubStructs.Count(), 1u);
+    const clsStructure& quest = s.File(1).Sub(1);
+    EXPECT_EQ(quest.Entries.Item(1).SourceLine, 1u);
+    EXPECT_EQ(quest.Entries.Item(2).SourceLine, 6u);
+    const clsStructure& steps = quest.Sub(1);
+    ASSERT_EQ(steps.SubStructs.Count(), 2u);
+    EXPECT_EQ(steps.Sub(1).Entries.Item(1).SourceLine, 3u);
+    EXPECT_EQ(steps.Sub(2).Entries.Item(1).SourceLine, 4u);
+}
