@@ -10,6 +10,8 @@ namespace {
 // A load in syntax-check mode: "checkall", or one data file named as the command line.
 int check(Invocation& inv)
 {
+    if (WantsAll(inv.args))
+        return RunFullCheckCommand(inv, "check --all", true, false);
     if (inv.args.size() > 1) {
         std::cerr << "usage: quelmar-cli check [NAME]\n";
         return kCannotRun;

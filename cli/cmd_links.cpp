@@ -9,6 +9,8 @@ namespace {
 // "Check links" over the whole data set: every broken link is printed as its report.
 int links(Invocation& inv)
 {
+    if (WantsAll(inv.args))
+        return RunFullCheckCommand(inv, "links --all", false, true);
     if (!inv.args.empty()) {
         std::cerr << "usage: quelmar-cli links\n";
         return kCannotRun;

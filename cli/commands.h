@@ -49,6 +49,19 @@ int PlainLoadWithFile(AppContext& ctx, long long f);
 // not a whole number within range.
 bool ParsePosition(const std::string& text, long long& value);
 
+// Whether the command's arguments ask for the full check ("--all").
+inline bool WantsAll(const std::vector<std::string>& args)
+{
+    for (const auto& a : args)
+        if (a == "--all")
+            return true;
+    return false;
+}
+
+// The full check with the options of the command line (--format, --ignore): every problem is
+// printed, and the status is kFound when any was not silenced.
+int RunFullCheckCommand(Invocation& inv, const std::string& command, bool syntax, bool links);
+
 // The style setting of start-up: options.txt, else "default.css".
 void ApplyStartupStyle(AppContext& ctx);
 

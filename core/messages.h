@@ -74,6 +74,17 @@ inline constexpr const char* LinkCheckComplete = "Link check complete.";
 inline constexpr const char* IdLabel = "id: ";
 inline constexpr const char* SearchFor = "Search for:";
 
+// Full check and its reports
+inline constexpr const char* SyntaxCheckTitle = "Syntax check";
+inline constexpr const char* LinkCheckTitle = "Link check";
+inline constexpr const char* LoadTitle = "Load";
+inline constexpr const char* IgnoreFile = "quelmar-ignore.txt";
+inline constexpr const char* IgnoreMatchesNothing = "this ignore rule matches no problem: ";
+inline constexpr const char* NotAnIgnoreRule = "this line is no ignore rule: ";
+inline constexpr const char* ExpectedNote = "expected: ";
+inline constexpr const char* InElement = "in element ";
+inline constexpr const char* FieldLabel = ", field ";
+
 // Start-up, main window, commands
 inline constexpr const char* FolderPrompt =
     "Select data files folder.\r\nExample: C:\\Program Files\\Quelmar\\data\\default";

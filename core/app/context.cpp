@@ -1,6 +1,7 @@
 #include "app/context.h"
 
 #include "data/data_reader.h"
+#include "data/problem_sink.h"
 #include "editing/entry_picker.h"
 #include "saving/file_system.h"
 
@@ -32,6 +33,11 @@ std::string AppContext::DataFile(const std::string& name) const { return join(Da
 
 MsgResult AppContext::MsgBox(const std::string& text, MsgButtons buttons, MsgIcon icon, const std::string& title)
 {
+    // A full check collects what the load would show; nobody is there to press OK.
+    if (Problems) {
+        Problems->LoadMessage(*this, text);
+        return MsgResult::OK;
+    }
     return UI.MsgBox(text, buttons, icon, title.empty() ? std::string(msg::ProgramTitle) : title);
 }
 

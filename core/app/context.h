@@ -18,6 +18,7 @@ class DataFileReader;
 class frmSelectEntry;
 class FileSystem;
 class LinkIndex;
+class ProblemSink;
 
 // A file a load could not read (files.cfg, a definition file, a data file that exists but
 // cannot be opened): shown to the user, and kept for quelmar-cli's exit status.
@@ -73,6 +74,7 @@ struct AppContext {
     int ReadFailures = 0;                   // blocks of the last load that failed
     std::vector<LoadedSource> LoadedSources;
     long EmptyElements = 0;                 // of the top-level block being read: elements that read no data line
+    ProblemSink* Problems = nullptr;        // set while a full check collects every problem
 
     // Windows the core fills.
     frmSplash Splash;

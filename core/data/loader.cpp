@@ -8,6 +8,7 @@
 #include "app/context.h"
 #include "data/cut_block.h"
 #include "data/data_reader.h"
+#include "data/problem_sink.h"
 #include "data/read_structure.h"
 #include "messages.h"
 
@@ -144,6 +145,10 @@ bool LoadAllFiles(AppContext& ctx)
         if (!isFile(dataPath)) {
             if (name[0] == '#')
                 continue;
+            if (ctx.Problems) {
+                ctx.Problems->MissingFile(ctx, name);
+                continue;
+            }
             ctx.MsgBox(msg::CouldntFind + name + msg::DotDatIn + ctx.DataPath + "." + msg::CrLf +
                        msg::SelectCorrectPath + msg::CrLf + msg::AbortQuits);
             ctx.LoadLog.close();
@@ -179,6 +184,8 @@ bool LoadAllFiles(AppContext& ctx)
             throw;
         }
         ctx.Reader = nullptr;
+        if (ctx.Problems)
+            ctx.Problems->FileRead(ctx, name, reader.LineNumber() - 1);
         reader.Close();
         for (std::size_t n = firstNode; n < ctx.Files.Count(); ++n)
             source.Nodes.push_back(ctx.Files[n].get());
@@ -188,7 +195,7 @@ bool LoadAllFiles(AppContext& ctx)
     ctx.LoadLog.close();
     ctx.SplashUnload();
     // A check that could not read every line has not found the data free of errors.
-    if (ctx.SyntaxCheckMode && ctx.LoadProblems.empty() && ctx.ReadFailures == 0)
+    if (ctx.SyntaxCheckMode && !ctx.Problems && ctx.LoadProblems.empty() && ctx.ReadFailures == 0)
         ctx.MsgBox(msg::SyntaxOk, MsgButtons::OK, MsgIcon::Information, msg::SyntaxCheckerTitle);
     return false;
 }

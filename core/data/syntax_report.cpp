@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/context.h"
+#include "data/problem_sink.h"
 #include "messages.h"
 #include "text/numeric.h"
 #include "text/vb_error.h"
@@ -64,8 +65,14 @@ std::string FindSyntaxFault(AppContext& ctx, const std::string& line)
 
 void ReportSyntaxError(AppContext& ctx, const std::string& line, long long lineNumber)
 {
-    if (!FindSyntaxFault(ctx, line).empty())
-        ReportSyntaxError(ctx, line, std::to_string(lineNumber));
+    const std::string info = FindSyntaxFault(ctx, line);
+    if (info.empty())
+        return;
+    if (ctx.Problems) {
+        ctx.Problems->SyntaxFault(ctx, line, lineNumber, info);
+        return;
+    }
+    ReportSyntaxError(ctx, line, std::to_string(lineNumber));
 }
 
 void ReportSyntaxError(AppContext& ctx, const std::string& line, const std::string& lineNumber,

@@ -7,9 +7,23 @@
 
 namespace quelmar {
 
-void CheckLinksIn(AppContext& ctx, const clsStructure& N, const std::string& F, int& reported)
+std::optional<std::string> BrokenLinkText(AppContext& ctx, const clsStructure& N, int I)
 {
     static constexpr std::string_view kLink = "link:";
+    const clsStructureEntry& field = N.Entries[static_cast<std::size_t>(I - 1)];
+    if (field.Typ != "mch" && field.Typ != "par")
+        return std::nullopt;
+    const std::string M = ResolveParameter(ctx, N, I);
+    if (M.compare(0, kLink.size(), kLink) != 0)
+        return std::nullopt;
+    std::string R = ResolveLink(ctx, M.substr(kLink.size()), field.Value);
+    if (R.find("ERR") == std::string::npos)
+        return std::nullopt;
+    return R;
+}
+
+void CheckLinksIn(AppContext& ctx, const clsStructure& N, const std::string& F, int& reported)
+{
     LevelGuard level(ctx.LinkCheckLevel);
     if (ctx.LinkCheckLevel == 2) {
         ctx.LinkCheckCurrentId = N.id;
@@ -18,17 +32,11 @@ void CheckLinksIn(AppContext& ctx, const clsStructure& N, const std::string& F, 
     }
 
     for (std::size_t i = 0; i < N.Entries.Count(); ++i) {
-        const clsStructureEntry& field = N.Entries[i];
-        if (field.Typ != "mch" && field.Typ != "par")
-            continue;
-        const std::string M = ResolveParameter(ctx, N, static_cast<int>(i + 1));
-        if (M.compare(0, kLink.size(), kLink) != 0)
-            continue;
-        const std::string R = ResolveLink(ctx, M.substr(kLink.size()), field.Value);
-        if (R.find("ERR") == std::string::npos)
+        const auto R = BrokenLinkText(ctx, N, static_cast<int>(i + 1));
+        if (!R)
             continue;
         ++reported;
-        ctx.MsgBox(F + msg::CrLf + ctx.LinkCheckCurrentId + msg::CrLf + field.Name + msg::CrLf + R);
+        ctx.MsgBox(F + msg::CrLf + ctx.LinkCheckCurrentId + msg::CrLf + N.Entries[i].Name + msg::CrLf + *R);
     }
 
     for (const auto& sub : N.SubStructs)
