@@ -22,6 +22,7 @@
 #include "editing/entries.h"
 #include "list_clicks.h"
 #include "messages.h"
+#include "problems_dock.h"
 #include "saving/writer.h"
 #include "text/vb_error.h"
 #include "tools/link_check.h"
@@ -160,6 +161,10 @@ void Form1::buildMenus()
     QAction* search = add(menFile, "menSearch", "Search", &menSearch);
     search->setShortcut(QKeySequence(Qt::Key_F3));
     add(menFile, "menCheckLinks", "Check links", [](AppContext& c) { menCheckLinks(c); });
+    QAction* checkAll = menFile->addAction(QStringLiteral("Check all files"));
+    checkAll->setObjectName(QStringLiteral("menCheckAllFiles"));
+    checkAll->setShortcut(QKeySequence(Qt::Key_F7));
+    connect(checkAll, &QAction::triggered, this, [this] { Guarded([&] { menCheckAllFiles(*this); }); });
 
     QMenu* menOptions = menuBar()->addMenu(QStringLiteral("Options"));
     menOptions->setObjectName(QStringLiteral("menOptions"));

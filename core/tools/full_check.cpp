@@ -1,5 +1,6 @@
 #include "tools/full_check.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -355,6 +356,28 @@ int OccurrencesBeforeRow(std::string_view page, const std::string& idPath, int f
     for (std::size_t at = visible.find(needle); at != std::string::npos; at = visible.find(needle, at + 1))
         ++count;
     return count;
+}
+
+RowFind PlanRowFind(std::string_view page, const std::string& idPath, int fieldPosition, const std::string& fieldName)
+{
+    RowFind plan;
+    const int byName = OccurrencesBeforeRow(page, idPath, fieldPosition, fieldName);
+    if (byName < 0)
+        return plan;
+    plan.Needle = fieldName;
+    plan.Times = byName + 1;
+    // A nested element's path is file-element(-block-element)...: the last part is its place
+    // in its block, the rest the block's path, as the element's "delete" link writes them.
+    const std::size_t last = idPath.rfind('-');
+    if (plan.Times > 1 && std::count(idPath.begin(), idPath.end(), '-') >= 3) {
+        const std::string anchor = "delete " + idPath.substr(last + 1) + "at" + idPath.substr(0, last);
+        const int byAnchor = OccurrencesBeforeRow(page, idPath, fieldPosition, anchor);
+        if (byAnchor > 0 && byAnchor < plan.Times) {
+            plan.Needle = anchor;
+            plan.Times = byAnchor;
+        }
+    }
+    return plan;
 }
 
 } // namespace quelmar

@@ -72,4 +72,14 @@ LineLocation LocateLine(const AppContext& ctx, const std::string& name, std::uin
 // time more than this lands on the row's own name cell.
 int OccurrencesBeforeRow(std::string_view page, const std::string& idPath, int fieldPosition, std::string_view needle);
 
+// How to bring the row of a field into sight with finds in the shown page: find `Needle`
+// `Times` times. The field's name, as often as it occurs up to the row; or, when that takes
+// more finds, the "delete" link of the nested element that holds the field, beside which
+// the element's fields begin. Times is 0 when the page has no such row.
+struct RowFind {
+    std::string Needle;
+    int Times = 0;
+};
+RowFind PlanRowFind(std::string_view page, const std::string& idPath, int fieldPosition, const std::string& fieldName);
+
 } // namespace quelmar

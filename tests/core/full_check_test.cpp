@@ -207,6 +207,16 @@ TEST(OccurrencesBeforeRow, CountsTheVisibleNameBeforeTheRowAndNotTheStyleSheet)
     EXPECT_EQ(OccurrencesBeforeRow(*page, "2-1-1-2", 1, "item"), 2);
     EXPECT_EQ(OccurrencesBeforeRow(*page, "2-1", 1, "id"), 0);
     EXPECT_EQ(OccurrencesBeforeRow(*page, "2-2", 1, "id"), -1);  // not on this page
+
+    // A nested element's field is reached through the element's own "delete" link when the
+    // name would take more finds; a file-level element's field through its name.
+    const RowFind nested = PlanRowFind(*page, "2-1-1-2", 1, "item");
+    EXPECT_EQ(nested.Needle, "delete 2at2-1-1");
+    EXPECT_EQ(nested.Times, 1);
+    const RowFind own = PlanRowFind(*page, "2-1", 2, "name");
+    EXPECT_EQ(own.Needle, "name");
+    EXPECT_EQ(own.Times, 1);
+    EXPECT_EQ(PlanRowFind(*page, "2-2", 1, "id").Times, 0);
 }
 
 struct PathCase {
