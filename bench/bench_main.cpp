@@ -24,6 +24,7 @@
 #include "data/data_reader.h"
 #include "data/loader.h"
 #include "dataset.h"
+#include "full_check_bench.h"
 #include "saving/read_back.h"
 #include "saving/writer.h"
 #include "tools/link_check.h"
@@ -147,13 +148,28 @@ int childLoad(const std::string& programDir, const std::string& dataDir)
     _exit(l->Missing ? 1 : 0);
 }
 
+// The full check of a set, its report streamed, alone in a fresh process image as the load.
+int childFullCheck(const std::string& programDir, const std::string& dataDir)
+{
+    const long before = residentPeakKb();
+    const long long problems = bench::RunFullCheckToNowhere(programDir, dataDir);
+    const long after = residentPeakKb();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%ld %ld %ld %lld\n", before, after, usage.ru_maxrss, problems);
+    std::fflush(stdout);
+    _exit(0);
+}
+
 struct PeakMemory {
     long BaseKb = 0;
     long PeakKb = 0;
     long MaxRssKb = 0;
+    long long Count = 0;  // the child's last figure: nodes loaded, or problems reported
 };
 
-PeakMemory measurePeak(const std::string& self, const std::string& programDir, const std::string& dataDir)
+PeakMemory measurePeak(const std::string& self, const std::string& programDir, const std::string& dataDir,
+                       const char* mode = "--child-load")
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -163,7 +179,7 @@ PeakMemory measurePeak(const std::string& self, const std::string& programDir, c
         dup2(fds[1], 1);
         close(fds[0]);
         close(fds[1]);
-        execl(self.c_str(), self.c_str(), "--child-load", programDir.c_str(), dataDir.c_str(),
+        execl(self.c_str(), self.c_str(), mode, programDir.c_str(), dataDir.c_str(),
               static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -176,7 +192,7 @@ PeakMemory measurePeak(const std::string& self, const std::string& programDir, c
     int status = 0;
     waitpid(pid, &status, 0);
     PeakMemory m;
-    std::istringstream(out) >> m.BaseKb >> m.PeakKb >> m.MaxRssKb;
+    std::istringstream(out) >> m.BaseKb >> m.PeakKb >> m.MaxRssKb >> m.Count;
     return m;
 }
 
@@ -231,6 +247,10 @@ struct Result {
     double Save = 0, SaveText = 0, SaveReadBack = 0, OneWrite = 0, OneWriteSync = 0;
     std::string SavedFile;
     long long SavedBytes = 0;
+    double FullCheck = 0;
+    long long FullCheckProblems = 0;
+    long long FaultLines = 0;
+    PeakMemory FaultsLoad, FaultsCheck;
     std::vector<std::string> Problems;
 };
 
@@ -307,6 +327,19 @@ Result measure(const std::string& self, long long lines, const std::string& root
     }
 
     r.LinkCheck = bestOf(repeat, [&] { r.Reported = menCheckLinks(ctx); });
+
+    // The full check (check-all) loads the set itself, checks every line and every link.
+    r.FullCheck = bestOf(repeat, [&] { r.FullCheckProblems = bench::RunFullCheckToNowhere(programDir, dataDir); });
+    if (r.FullCheckProblems != r.Broken)
+        r.Problems.push_back("the full check reported " + std::to_string(r.FullCheckProblems) + " problems");
+
+    // A set of the same size in which every line is a fault: the streamed report against a
+    // plain load of that set, each alone in a fresh process.
+    const std::string faults = root + "/faults";
+    bench::WriteAllFaultsSet(faults + "/program", faults + "/data", lines);
+    r.FaultsLoad = measurePeak(self, faults + "/program", faults + "/data");
+    r.FaultsCheck = measurePeak(self, faults + "/program", faults + "/data", "--child-full-check");
+    r.FaultLines = r.FaultsCheck.Count;
 
     // The save of the biggest file, into a folder of its own so that the generated set stays
     // as it is.
@@ -415,6 +448,20 @@ void printTable(const std::vector<long long>& sizes, const std::vector<Result>& 
          [](const Result& r) { return r.LinkCheck <= r.Load; }},
         {"  broken links reported / generated",
          [](const Result& r) { return std::to_string(r.Reported) + " / " + std::to_string(r.Broken); }, "", {}},
+        {"full check, check-all (ms)", [](const Result& r) { return ms(r.FullCheck); }, "", {}},
+        {"full check / (syntax-check load + link check)",
+         [](const Result& r) { return ratio(r.FullCheck, r.CheckLoad + r.LinkCheck); }, "<= 1.2",
+         [](const Result& r) { return r.FullCheck <= 1.2 * (r.CheckLoad + r.LinkCheck); }},
+        {"  problems reported", [](const Result& r) { return std::to_string(r.FullCheckProblems); }, "", {}},
+        {"every line a fault: problems reported", [](const Result& r) { return std::to_string(r.FaultLines); }, "",
+         {}},
+        {"  peak RSS of its load, VmHWM (MB)", [](const Result& r) { return fixed(r.FaultsLoad.PeakKb / 1024.0, 1); },
+         "", {}},
+        {"  peak RSS of check-all --format gcc (MB)",
+         [](const Result& r) { return fixed(r.FaultsCheck.PeakKb / 1024.0, 1); }, "", {}},
+        {"  check-all / load, peak RSS",
+         [](const Result& r) { return ratio(static_cast<double>(r.FaultsCheck.PeakKb), static_cast<double>(r.FaultsLoad.PeakKb)); },
+         "<= 2", [](const Result& r) { return r.FaultsCheck.PeakKb <= 2 * r.FaultsLoad.PeakKb; }},
         {"save of the biggest file (ms)", [](const Result& r) { return ms(r.Save); }, "", {}},
         {"  of which building its text (ms)", [](const Result& r) { return ms(r.SaveText); }, "", {}},
         {"  of which reading it back (ms)", [](const Result& r) { return ms(r.SaveReadBack); }, "", {}},
@@ -464,6 +511,8 @@ int main(int argc, char** argv)
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 3 && args[0] == "--child-load")
         return childLoad(args[1], args[2]);
+    if (args.size() == 3 && args[0] == "--child-full-check")
+        return childFullCheck(args[1], args[2]);
     // For a profiler: the same load again and again in one process, as the table's load.
     if (args.size() == 4 && args[0] == "--loads") {
         for (int i = std::atoi(args[3].c_str()); i > 0; --i)
