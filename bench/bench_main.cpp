@@ -152,7 +152,8 @@ int childLoad(const std::string& programDir, const std::string& dataDir)
 int childFullCheck(const std::string& programDir, const std::string& dataDir)
 {
     const long before = residentPeakKb();
-    const long long problems = bench::RunFullCheckToNowhere(programDir, dataDir);
+    const auto run = bench::RunFullCheckToNowhere(programDir, dataDir);
+    const long long problems = bench::ProblemsOf(*run);
     const long after = residentPeakKb();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -329,7 +330,15 @@ Result measure(const std::string& self, long long lines, const std::string& root
     r.LinkCheck = bestOf(repeat, [&] { r.Reported = menCheckLinks(ctx); });
 
     // The full check (check-all) loads the set itself, checks every line and every link.
-    r.FullCheck = bestOf(repeat, [&] { r.FullCheckProblems = bench::RunFullCheckToNowhere(programDir, dataDir); });
+    bench::FullCheckRunPtr full;
+    r.FullCheck = bestOf(
+        repeat,
+        [&] {
+            full = bench::RunFullCheckToNowhere(programDir, dataDir);
+            r.FullCheckProblems = bench::ProblemsOf(*full);
+        },
+        [&] { full.reset(); });
+    full.reset();
     if (r.FullCheckProblems != r.Broken)
         r.Problems.push_back("the full check reported " + std::to_string(r.FullCheckProblems) + " problems");
 

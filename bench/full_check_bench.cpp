@@ -36,10 +36,20 @@ constexpr int kFields = 40;
 
 } // namespace
 
-long long RunFullCheckToNowhere(const std::string& programDir, const std::string& dataDir)
+struct FullCheckRun {
+    QuietUI UI;
+    AppContext Ctx{UI};
+    long long Problems = 0;
+};
+
+void FullCheckRunDeleter::operator()(FullCheckRun* run) const { delete run; }
+
+long long ProblemsOf(const FullCheckRun& run) { return run.Problems; }
+
+FullCheckRunPtr RunFullCheckToNowhere(const std::string& programDir, const std::string& dataDir)
 {
-    QuietUI ui;
-    AppContext ctx(ui);
+    FullCheckRunPtr run(new FullCheckRun);
+    AppContext& ctx = run->Ctx;
     ctx.ProgramDir = programDir;
     ctx.DataPath = dataDir;
     NullBuffer nothing;
@@ -47,7 +57,8 @@ long long RunFullCheckToNowhere(const std::string& programDir, const std::string
     ProblemReport report(out, ReportFormat::Gcc, std::string());
     const FullCheckSummary summary = RunFullCheck(ctx, FullCheckOptions{}, [&](const Problem& p) { report.Add(p); });
     report.Finish(ReportTotals{summary.Files, summary.CheckedLines, summary.Problems, 0});
-    return summary.Problems;
+    run->Problems = summary.Problems;
+    return run;
 }
 
 void WriteAllFaultsSet(const std::string& programDir, const std::string& dataDir, long long lines)

@@ -59,6 +59,12 @@ public:
             setDataFile(ctx, p);
             if (ctx.Reader)
                 p.Line = static_cast<std::uint32_t>(ctx.Reader->LineNumber() - 1);
+            // A nested block that ran past the data's end fails every level around it in
+            // turn, each with the same message at the same line: one failed block, one problem.
+            if (p.Path.str() == lastFailure_.Path.str() && p.Line == lastFailure_.Line && text == lastFailure_.Message.str())
+                return;
+            lastFailure_ = p;
+            lastFailure_.Message = text;
         }
         p.Message = text;
         emit(p);
@@ -108,6 +114,7 @@ private:
     const ProblemHandler& handler_;
     FullCheckSummary& summary_;
     std::size_t loadProblemsSeen_ = 0;
+    Problem lastFailure_;
     std::string fileName_;
     SharedText file_, path_, block_;
     std::unordered_map<std::string, SharedText> texts_;

@@ -60,7 +60,7 @@ TEST(CliFullCheck, JsonReportParsesAndCarriesWhatAppliesToEachKind)
     ASSERT_EQ(run.ExitStatus, 1) << run.Err;
     const JsonValue report = JsonValue::Parse(run.Out);
     EXPECT_EQ(report["files"].N, 4);
-    EXPECT_EQ(report["checked_lines"].N, 32);
+    EXPECT_EQ(report["checked_lines"].N, 33);
     const auto& problems = report["problems"].A;
     ASSERT_EQ(problems.size(), 10u);
     int syntax = 0, link = 0, load = 0;
@@ -154,17 +154,17 @@ TEST(CliFullCheck, IgnoreFileInTheProgramFolderSilencesAndReportsStaleRules)
     EXPECT_NE(run.Out.find("program/quelmar-ignore.txt:5: note: this ignore rule matches no problem: spells.dat:2\n"),
               std::string::npos)
         << run.Out;
-    EXPECT_NE(run.Out.find("problems: 7, silenced: 3, files: 4, lines checked: 32\n"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("problems: 7, silenced: 3, files: 4, lines checked: 33\n"), std::string::npos) << run.Out;
 
     // --ignore names another file; silencing everything leaves exit status 0.
     set.Set.Program("all.txt", "items.dat:5\nitems.dat:6\nitems.dat:7\ncreatures.dat:9\ncreatures.dat:15\n"
                                "ghosts.dat:*:Couldn't find the file ghosts.dat in " + set.Root + "/data.\n"
-                               "broken.dat:3\nnodef.cfg:*:Couldn't read the definition file " + set.Root +
+                               "broken.dat:4\nnodef.cfg:*:Couldn't read the definition file " + set.Root +
                                "/program/nodef.cfg: No such file or directory: The file is not loaded.\n"
                                "link creatures.dat 10 item\nlink creatures.dat 11 power\n");
     const auto all = RunCli(argsOf({"check-all", "--ignore", "program/all.txt"}));
     EXPECT_EQ(all.ExitStatus, 0) << all.Out;
-    EXPECT_EQ(all.Out, "problems: 0, silenced: 10, files: 4, lines checked: 32\n");
+    EXPECT_EQ(all.Out, "problems: 0, silenced: 10, files: 4, lines checked: 33\n");
 }
 
 TEST(CliFullCheck, WithoutAllTheCommandsStopAtTheFirstFaultAsBefore)

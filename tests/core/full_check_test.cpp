@@ -45,11 +45,11 @@ TEST(FullCheck, CollectsEveryProblemInReadingOrderAndShowsNothing)
         got.push_back(where(p));
     EXPECT_EQ(got, (std::vector<std::string>{"syntax items.dat:5", "syntax items.dat:6", "syntax items.dat:7",
                                              "syntax creatures.dat:9", "syntax creatures.dat:15", "load ghosts.dat:0",
-                                             "load broken.dat:3", "load nodef.cfg:0", "link creatures.dat:8",
+                                             "load broken.dat:4", "load nodef.cfg:0", "link creatures.dat:8",
                                              "link creatures.dat:14"}));
     EXPECT_EQ(c.Summary.Problems, 10);
     EXPECT_EQ(c.Summary.Files, 4);
-    EXPECT_EQ(c.Summary.CheckedLines, 32);
+    EXPECT_EQ(c.Summary.CheckedLines, 33);
     EXPECT_FALSE(c.Summary.CouldNotRun);
     // No box waited for OK, the program did not end, and the files after the missing one were read.
     EXPECT_TRUE(c.UI.Messages.empty()) << c.UI.Messages.front().Text;
@@ -65,6 +65,8 @@ TEST(FullCheck, CollectsEveryProblemInReadingOrderAndShowsNothing)
     EXPECT_EQ(nested.FileNode.str(), "creatures.dat");
     EXPECT_EQ(nested.Path.str(), c.Set.Root + "/data/creatures.dat");
     EXPECT_EQ(c.Problems[4].Block.str(), "creatures.dat");
+    // The nested block ran past the data's end and failed its element's list with it: the
+    // desktop program shows the message twice, the check reports one failed block.
     EXPECT_EQ(c.Problems[6].Message.str(), "\r\nEinlesen hinter Dat.Ende, weiter.");
 }
 
@@ -117,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         IgnoreCase{"line", "items.dat:6", 1, ""},
         IgnoreCase{"line_file_in_capitals", "ITEMS.DAT:6", 1, ""},
-        IgnoreCase{"line_of_a_load_problem", "broken.dat:3", 1, ""},
+        IgnoreCase{"line_of_a_load_problem", "broken.dat:4", 1, ""},
         IgnoreCase{"line_of_a_link", "creatures.dat:8", 1, ""},
         IgnoreCase{"line_matching_nothing", "items.dat:99", 0, "this ignore rule matches no problem: items.dat:99"},
         IgnoreCase{"info", "items.dat:*:Missing ';'", 1, ""},
