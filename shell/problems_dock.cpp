@@ -251,6 +251,8 @@ void menCheckAllFiles(Form1& form)
     if (!dock) {
         dock = new ProblemsDock(form, &form);
         form.addDockWidget(Qt::BottomDockWidgetArea, dock);
+        // A third of the window: the list and the page keep the most of it.
+        form.resizeDocks({dock}, {form.height() / 3}, Qt::Vertical);
     }
     dock->SetResult(std::move(problems), ignore.Silenced());
     QString stale;
