@@ -1,5 +1,7 @@
 #include "tools/problem_report.h"
 
+#include <algorithm>
+
 #include "messages.h"
 
 namespace quelmar {
@@ -184,13 +186,22 @@ std::string githubEscape(std::string_view text, bool property)
 
 } // namespace
 
+// A text on one line: a definition line may hold a lone CR (definitions break at CR LF only),
+// and a line matcher must see each problem's line whole.
+std::string oneLine(std::string text)
+{
+    std::replace(text.begin(), text.end(), '\r', ' ');
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
 std::string GccText(const Problem& p, const std::string& folder)
 {
-    const std::string where = location(DisplayPath(p.Path.str(), folder), static_cast<long>(p.Line));
-    std::string text = where + ": error: " + OneLineMessage(p) + "\n";
+    const std::string where = location(oneLine(DisplayPath(p.Path.str(), folder)), static_cast<long>(p.Line));
+    std::string text = where + ": error: " + oneLine(OneLineMessage(p)) + "\n";
     const std::string note = gccNote(p);
     if (!note.empty())
-        text += where + ": note: " + note + "\n";
+        text += where + ": note: " + oneLine(note) + "\n";
     return text;
 }
 

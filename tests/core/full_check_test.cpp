@@ -255,3 +255,20 @@ TEST(ProblemReport, GithubLinesEscapeWhatWouldEndAField)
 }
 
 } // namespace
+
+namespace {
+
+// A definition line may hold a lone CR (definitions break at CR LF only): the gcc form still
+// gives one error line and one note line, or an editor's matcher reads half a problem.
+TEST(ProblemReport, GccLinesStayWholeWhenADefinitionLineHoldsALoneCr)
+{
+    Problem p;
+    p.Kind = ProblemKind::Syntax;
+    p.Path = "/w/a.dat";
+    p.Line = 2;
+    p.Message = "Missing ';'";
+    p.Expected = "begin_struct s start=[ end=]\rt";
+    EXPECT_EQ(GccText(p, "/w"), "a.dat:2: error: Missing ';'\na.dat:2: note: expected: begin_struct s start=[ end=] t\n");
+}
+
+} // namespace
