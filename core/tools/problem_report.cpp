@@ -152,10 +152,11 @@ void appendJson(std::string& out, std::string_view text)
     out += '"';
 }
 
+// A member that applies to the kind is written also when empty (an empty data line, an element
+// without id, a field outside any nested block), so that every problem of a kind has the same
+// members.
 void jsonField(std::string& out, const char* name, std::string_view value)
 {
-    if (value.empty())
-        return;
     out += ",\"";
     out += name;
     out += "\":";

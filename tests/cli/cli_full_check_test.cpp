@@ -70,7 +70,7 @@ TEST(CliFullCheck, JsonReportParsesAndCarriesWhatAppliesToEachKind)
         EXPECT_EQ(p["path"].S.rfind(set.Root + "/", 0), 0u) << p["path"].S;
         if (kind == "syntax") {
             ++syntax;
-            EXPECT_TRUE(p.Has("line") && p.Has("expected") && p.Has("text"));
+            EXPECT_TRUE(p.Has("line") && p.Has("expected") && p.Has("block") && p.Has("text"));
             EXPECT_FALSE(p.Has("element"));
         } else if (kind == "link") {
             ++link;
