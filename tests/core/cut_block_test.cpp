@@ -61,7 +61,9 @@ TEST(CutBlock, RepeatedCutsGiveTheSameBodyAndReplayVarLines)
         EXPECT_FALSE(b.AtEndOfStream());
         EXPECT_EQ(p.LineText(), "end_struct");
         p.ParseLine("x %hp%");
-        EXPECT_EQ(p.Words(1), std::string("0") + std::string(static_cast<std::size_t>(pass), '1'));
+        std::string expected = "0";
+        expected.append(static_cast<std::size_t>(pass), '1');
+        EXPECT_EQ(p.Words(1), expected);
     }
 }
 
