@@ -27,6 +27,19 @@ MsgResult CliUserInterface::MsgBox(const std::string& text, MsgButtons buttons, 
     return MsgResult::OK;
 }
 
+int CliUserInterface::AskButtons(const std::string& text, const std::string& title,
+                                 const std::vector<std::string>& buttons, int defaultButton, int)
+{
+    std::string line = text;
+    for (std::size_t b = 0; b < buttons.size(); ++b)
+        line += std::string(b == 0 ? " [" : " / ") + buttons[b];
+    line += "]";
+    MsgBox(line, MsgButtons::OK, MsgIcon::None, title);
+    const int answer = Force ? 0 : defaultButton;
+    std::cout << "-> " << buttons.at(static_cast<std::size_t>(answer)) << "\n" << std::flush;
+    return answer;
+}
+
 std::optional<std::string> CliUserInterface::InputBox(const std::string&, const std::string&, const std::string&)
 {
     return std::nullopt;

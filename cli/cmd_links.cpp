@@ -17,6 +17,8 @@ int links(Invocation& inv)
     }
     if (int status = PlainLoad(inv.ctx); status != kOk)
         return status;
+    if (int status = LoadedCompletely(inv.ctx); status != kOk)
+        return status;
     return menCheckLinks(inv.ctx) > 0 ? kFound : kOk;
 }
 

@@ -17,6 +17,8 @@ int list(Invocation& inv)
     AppContext& ctx = inv.ctx;
     if (int status = PlainLoadWithFile(ctx, f); status != kOk)
         return status;
+    if (int status = LoadedCompletely(ctx); status != kOk)
+        return status;
     ShowFile(ctx, ctx.Files.Item(f)->Name);
     for (const auto& row : ctx.List1.Rows)
         std::cout << row << "\n";

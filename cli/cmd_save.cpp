@@ -1,5 +1,8 @@
 #include <iostream>
 
+#include <algorithm>
+
+#include "cli_ui.h"
 #include "commands.h"
 #include "saving/writer.h"
 
@@ -11,8 +14,17 @@ namespace {
 int save(Invocation& inv)
 {
     long long f = 0;
+    // --force answers Yes to the questions of a save (changed by another program,
+    // read-only, hard-linked: written into the existing file); it never lets a save past a
+    // refusal or another program's save lock.
+    const auto force = std::find(inv.args.begin(), inv.args.end(), "--force");
+    if (force != inv.args.end()) {
+        inv.args.erase(force);
+        if (auto* cliUi = dynamic_cast<CliUserInterface*>(&inv.ctx.UI))
+            cliUi->Force = true;
+    }
     if (inv.args.size() != 1 || !ParsePosition(inv.args[0], f)) {
-        std::cerr << "usage: quelmar-cli save F\n";
+        std::cerr << "usage: quelmar-cli save F [--force]\n";
         return kCannotRun;
     }
     AppContext& ctx = inv.ctx;
@@ -22,7 +34,7 @@ int save(Invocation& inv)
     return menFileSave(ctx) ? kOk : kFound;
 }
 
-RegisterCommand reg("save", "save F         writes file F (1-based) back to its data file, keeping a .bak copy", save);
+RegisterCommand reg("save", "save F [--force]  writes file F (1-based) back to its data file, keeping a .bak copy", save);
 
 } // namespace
 } // namespace quelmar::cli

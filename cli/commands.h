@@ -45,6 +45,10 @@ int PlainLoad(AppContext& ctx);
 // with a message on standard error.
 int PlainLoadWithFile(AppContext& ctx, long long f);
 
+// After a load: kOk when every listed file was read completely, else kCannotRun with a
+// message on standard error (a block whose reading failed lists or checks a part only).
+int LoadedCompletely(AppContext& ctx);
+
 // Reads a 1-based position argument; false (with a message on standard error) when it is
 // not a whole number within range.
 bool ParsePosition(const std::string& text, long long& value);

@@ -10,6 +10,7 @@
 #include "cli_ui.h"
 #include "commands.h"
 #include "data/loader.h"
+#include "messages.h"
 #include "saving/file_system.h"
 #include "text/vb_error.h"
 
@@ -43,6 +44,15 @@ int PlainLoad(AppContext& ctx)
         return kCannotRun;
     }
     return kOk;
+}
+
+int LoadedCompletely(AppContext& ctx)
+{
+    if (ctx.ReadFailures == 0)
+        return kOk;
+    std::cerr << "quelmar-cli: " << msg::LoadFailedBlocks << " (" << ctx.ReadFailures << " block"
+              << (ctx.ReadFailures == 1 ? "" : "s") << ")\n";
+    return kCannotRun;
 }
 
 int PlainLoadWithFile(AppContext& ctx, long long f)

@@ -68,6 +68,37 @@ inline constexpr const char* NoSuchFile = "the file does not exist";
 inline constexpr const char* NotReadCompletely =
     "it was not read completely when the data files were loaded, and saving it would drop the unread data.";
 
+// Unsaved changes, undo, changes on disk, safe saves
+inline constexpr const char* UndoCaption = "Undo";
+inline constexpr const char* RedoCaption = "Redo";
+inline constexpr const char* EditStep = "edit of ";
+inline constexpr const char* DeleteStep = "delete of ";
+inline constexpr const char* AddStep = "add to ";
+inline constexpr const char* UnsavedChanges = "These files have unsaved changes:";
+inline constexpr const char* SaveThem = "Save them first?";
+inline constexpr const char* SaveButton = "Save";
+inline constexpr const char* DiscardButton = "Discard";
+inline constexpr const char* CancelButton = "Cancel";
+inline constexpr const char* YesButton = "Yes";
+inline constexpr const char* NoButton = "No";
+inline constexpr const char* ChangedSinceLoad = " was changed by another program since it was loaded. Overwrite those changes?";
+inline constexpr const char* IsReadOnly = " is read-only. Save anyway?";
+inline constexpr const char* BeingSaved = " is being saved by another program. Try again.";
+inline constexpr const char* HasLinks = " has further names (hard links): ";
+inline constexpr const char* LinkQuestion =
+    "Write the new text into the existing file, so that every name shows it, or break the link, so that only this "
+    "name gets the new text?";
+inline constexpr const char* WriteIntoButton = "Write into the file";
+inline constexpr const char* BreakLinkButton = "Break the link";
+inline constexpr const char* HeaderNames = "the definition's header names the file ";
+inline constexpr const char* ButReadFrom = ", but the block was read from ";
+inline constexpr const char* HeaderNotOwnFile = "Header names another file than the one it is read from: ";
+inline constexpr const char* ChangedOnDisk = " was changed by another program. Read it again?";
+inline constexpr const char* ChangedOnDiskUnsaved =
+    " was changed by another program. It has unsaved changes here: they are kept, and saving it will ask whether to "
+    "overwrite the other program's changes.";
+inline constexpr const char* LoadFailedBlocks = "a listed file could not be read completely";
+
 // Checking tools
 inline constexpr const char* CheckingLinks = "checking links...";
 inline constexpr const char* LinkCheckComplete = "Link check complete.";

@@ -30,6 +30,14 @@ public:
     // names none).
     virtual MsgResult MsgBox(const std::string& text, MsgButtons buttons, MsgIcon icon,
                              const std::string& title) = 0;
+    // A modal question whose buttons carry the given captions, the default button marked:
+    // the index of the button pressed, `escapeButton` when the box was closed. The core puts
+    // the button that goes ahead first. A user interface that cannot ask answers escape.
+    virtual int AskButtons(const std::string& /*text*/, const std::string& /*title*/,
+                           const std::vector<std::string>& /*buttons*/, int /*defaultButton*/, int escapeButton)
+    {
+        return escapeButton;
+    }
     // A modal input box; nothing when the user cancelled, which is not an empty answer.
     virtual std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,
                                                 const std::string& defaultAnswer) = 0;

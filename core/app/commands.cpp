@@ -3,6 +3,9 @@
 #include "app/context.h"
 #include "app/startup.h"
 #include "messages.h"
+#include "saving/save_file.h"
+#include "text/parser.h"
+#include "view/page.h"
 #include "text/vb_error.h"
 
 namespace quelmar {
@@ -18,6 +21,48 @@ bool useFolder(AppContext& ctx, const std::string& chosen)
                        msg::DataPathNotKept,
                    MsgButtons::OK, MsgIcon::Exclamation);
     return !ReloadFiles(ctx);
+}
+
+// What the list and the page showed before a reload, to show it again from the new tree.
+struct ShownPlace {
+    int File = 0;
+    std::string FileName;
+    int Row = -1;
+};
+
+ShownPlace shownPlace(const AppContext& ctx)
+{
+    ShownPlace place;
+    place.File = ctx.ShownFileIndex;
+    if (place.File >= 1 && static_cast<std::size_t>(place.File) <= ctx.Files.Count())
+        place.FileName = ctx.Files.Item(place.File)->Name.str();
+    place.Row = ctx.List1.ListIndex;
+    return place;
+}
+
+// After a reload the list and the page show the new tree: the same file and element by
+// position where they still exist, the start page otherwise. A page of the old tree would
+// offer links that act on other elements than the ones it shows.
+void showAgain(AppContext& ctx, const ShownPlace& place)
+{
+    const bool fileThere = place.File >= 1 && static_cast<std::size_t>(place.File) <= ctx.Files.Count() &&
+                           EqualsNoCase(ctx.Files.Item(place.File)->Name, place.FileName);
+    if (fileThere) {
+        ShowFile(ctx, place.FileName);
+        if (place.Row >= 0 && place.Row < ctx.List1.ListCount()) {
+            SelectListRow(ctx, place.Row);
+            return;
+        }
+    } else if (ctx.Files.Count() > 0) {
+        ShowFile(ctx, ctx.Files[0]->Name);
+    } else {
+        ctx.List1 = ElementList{};
+        ctx.UI.ListRowsChanged(ctx.List1.Rows);
+    }
+    if (WriteTempHtml(ctx, BuildStartPage(ctx)))
+        ctx.UI.Navigate2(ctx.ProgramFile(msg::TempHtml));
+    else
+        ctx.UI.Navigate2(msg::EmptyPage);
 }
 
 std::string askFolder(AppContext& ctx) { return ctx.UI.BrowseForFolder(msg::FolderPrompt); }
@@ -37,27 +82,45 @@ void DataPathLoop(AppContext& ctx)
 
 void menReloadAll(AppContext& ctx)
 {
-    if (ctx.MsgBox(msg::ReloadWarning, MsgButtons::OKCancel) != MsgResult::OK)
+    // With unsaved changes their own question replaces the warning: it names what would be
+    // lost and can save it first.
+    if (HasUnsavedChanges(ctx)) {
+        if (!ConfirmDiscardChanges(ctx))
+            return;
+    } else if (ctx.MsgBox(msg::ReloadWarning, MsgButtons::OKCancel) != MsgResult::OK) {
         return;
+    }
+    const ShownPlace place = shownPlace(ctx);
     if (ReloadFiles(ctx))
         DataPathLoop(ctx);
+    showAgain(ctx, place);
 }
 
 void menReadAgainSyntCheck(AppContext& ctx)
 {
-    if (ReloadFiles(ctx))
+    if (!ConfirmDiscardChanges(ctx))
+        return;
+    const ShownPlace place = shownPlace(ctx);
+    if (ReloadFiles(ctx)) {
         DataPathLoop(ctx);
-    else
+        showAgain(ctx, place);
+    } else {
+        showAgain(ctx, place);
         ctx.MsgBox(msg::Ok);
+    }
 }
 
 void menChangeDatapath(AppContext& ctx)
 {
+    if (!ConfirmDiscardChanges(ctx))
+        return;
     const std::string chosen = askFolder(ctx);
     if (chosen.empty())
         return;
+    const ShownPlace place = shownPlace(ctx);
     if (!useFolder(ctx, chosen))
         DataPathLoop(ctx);
+    showAgain(ctx, place);
 }
 
 bool menStartUpMax(AppContext& ctx)

@@ -3,6 +3,7 @@
 #include "data/data_reader.h"
 #include "data/problem_sink.h"
 #include "editing/entry_picker.h"
+#include "editing/history.h"
 #include "saving/file_system.h"
 
 namespace quelmar {
@@ -13,6 +14,7 @@ AppContext::AppContext(IUserInterface& ui, FileSystem& fs)
     : UI(ui), FS(fs), VersionMajor(QUELMAR_VERSION_MAJOR), VersionMinor(QUELMAR_VERSION_MINOR),
       VersionRevision(QUELMAR_VERSION_PATCH)
 {
+    History = std::make_unique<EditHistory>();
 }
 
 AppContext::~AppContext() = default;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,12 +10,14 @@
 #include "app/element_list.h"
 #include "app/splash.h"
 #include "data/structure.h"
+#include "saving/disk_record.h"
 #include "text/parser.h"
 #include "user_interface.h"
 
 namespace quelmar {
 
 class DataFileReader;
+class EditHistory;
 class frmSelectEntry;
 class FileSystem;
 class LinkIndex;
@@ -95,6 +98,15 @@ struct AppContext {
     int LinkCheckLevel = 0;
     std::string LinkCheckCurrentId;
     std::string SearchText;
+
+    // Undo, redo and which top-level nodes have unsaved changes; started afresh by a load.
+    std::unique_ptr<EditHistory> History;
+    // What each loaded data file (by its path) was on disk when read or last saved.
+    std::map<std::string, DiskRecord> DiskRecords;
+    // Raised by every load; the page in temp.html was built from the tree of load
+    // PageGeneration, and a link of a page from an older tree must not act on this one.
+    unsigned long LoadGeneration = 0;
+    unsigned long PageGeneration = 0;
 
     // Writer's nesting level.
     int WriteLevel = 0;

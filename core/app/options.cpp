@@ -4,6 +4,8 @@
 #include <fstream>
 
 #include "app/context.h"
+#include "saving/file_system.h"
+#include "saving/safe_save.h"
 #include "data/loader.h"
 #include "messages.h"
 #include "text/parser.h"
@@ -53,12 +55,7 @@ bool WriteOptions(AppContext& ctx)
     std::string text = "style \"" + ctx.StyleFile + "\"" + msg::CrLf;
     if (ctx.StartMaximized)
         text += std::string("start_maximized") + msg::CrLf;
-    std::ofstream out(ctx.ProgramFile(msg::OptionsFile), std::ios::binary | std::ios::trunc);
-    if (!out)
-        return false;
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    return static_cast<bool>(out);
+    return ReplaceProgramFile(FileSystem::Real(), ctx.ProgramFile(msg::OptionsFile), text);
 }
 
 } // namespace quelmar

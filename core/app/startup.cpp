@@ -4,10 +4,13 @@
 #include <fstream>
 
 #include "app/context.h"
+#include "saving/file_system.h"
+#include "saving/safe_save.h"
 #include "app/options.h"
 #include "data/loader.h"
 #include "editing/entry_picker.h"
 #include "messages.h"
+#include "saving/save_file.h"
 #include "text/vb_error.h"
 #include "view/page.h"
 
@@ -34,10 +37,12 @@ std::string fullPath(const std::string& path)
     return ec ? path : canonical.string();
 }
 
-// The first line of a text, without its line end.
+// The first line of a text, without its line end, a byte-order mark an editor put before
+// it, and blanks around it.
 std::string firstLine(const std::string& text)
 {
-    return text.substr(0, text.find_first_of("\r\n"));
+    const std::string_view body = StripByteOrderMark(text);
+    return TrimSettingLine(body.substr(0, body.find_first_of("\r\n")));
 }
 
 void tellNotWritten(AppContext& ctx, const std::string& name, const char* consequence)
@@ -64,12 +69,7 @@ std::string MainCaption(const AppContext& ctx)
 bool WriteDataPathFile(AppContext& ctx, const std::string& path)
 {
     const std::string text = path + msg::CrLf;
-    std::ofstream out(ctx.ProgramFile(msg::DataPathFile), std::ios::binary | std::ios::trunc);
-    if (!out)
-        return false;
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    return static_cast<bool>(out);
+    return ReplaceProgramFile(FileSystem::Real(), ctx.ProgramFile(msg::DataPathFile), text);
 }
 
 bool ReloadFiles(AppContext& ctx)
@@ -113,7 +113,11 @@ StartupResult Form_Load(AppContext& ctx)
         }
         if (!isDir(path)) {
             ctx.MsgBox(msg::PathDoesntExist);
-            throw QuitProgram{0};
+            // A data folder that was moved or renamed is chosen again, as at the first start;
+            // cancelling the dialog quits.
+            haveChoice = false;
+            askFolder = true;
+            continue;
         }
         ctx.DataPath = fullPath(path);
 
@@ -142,7 +146,10 @@ StartupResult Form_Load(AppContext& ctx)
 
 bool Form_QueryUnload(AppContext& ctx)
 {
-    const bool cancel = ctx.MsgBox(msg::ReallyExit, MsgButtons::YesNo) != MsgResult::Yes;
+    // With unsaved changes their own question replaces "Do you really want to exit?": it
+    // names what would be lost and can save it first.
+    const bool cancel = HasUnsavedChanges(ctx) ? !ConfirmDiscardChanges(ctx)
+                                               : ctx.MsgBox(msg::ReallyExit, MsgButtons::YesNo) != MsgResult::Yes;
     if (!WriteOptions(ctx))
         tellNotWritten(ctx, msg::OptionsFile, msg::SettingsNotKept);
     return cancel;

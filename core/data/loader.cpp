@@ -10,7 +10,11 @@
 #include "data/data_reader.h"
 #include "data/problem_sink.h"
 #include "data/read_structure.h"
+#include "editing/history.h"
 #include "messages.h"
+#include "saving/disk_record.h"
+#include "saving/file_system.h"
+#include "saving/safe_save.h"
 
 namespace quelmar {
 
@@ -65,6 +69,18 @@ void problem(AppContext& ctx, const std::string& text, const std::string& path, 
 
 } // namespace
 
+std::string_view StripByteOrderMark(std::string_view text)
+{
+    static constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    return text.substr(0, kBom.size()) == kBom ? text.substr(kBom.size()) : text;
+}
+
+std::string TrimSettingLine(std::string_view line)
+{
+    const std::size_t to = line.find_last_not_of(" \t");
+    return to == std::string_view::npos ? std::string() : std::string(line.substr(0, to + 1));
+}
+
 void SetProgramText(clsFileEmu& buffer, const std::string& text)
 {
     if (text.find('\n') != std::string::npos && text.find("\r\n") == std::string::npos)
@@ -103,8 +119,13 @@ bool LoadAllFiles(AppContext& ctx)
     ++ctx.TreeVersion;
     ctx.LoadProblems.clear();
     // A reload empties the catalogue first; what was read before it is gone.
-    if (ctx.Files.Empty())
+    if (ctx.Files.Empty()) {
         ctx.LoadedSources.clear();
+        ctx.DiskRecords.clear();
+    }
+    // Every edit and its undo belong to the tree they were made on.
+    ctx.History->Clear();
+    ++ctx.LoadGeneration;
     ctx.ReadFailures = 0;
     ctx.SplashLoad();
     ctx.Splash.lblCaption = msg::LoadingFiles;
@@ -113,6 +134,9 @@ bool LoadAllFiles(AppContext& ctx)
     if (ctx.LoadLog.is_open())
         ctx.LoadLog.close();
     ctx.LoadLog.clear();
+    // Made anew as a file of its own first: a symbolic link at its name is replaced, never
+    // followed into another file.
+    ReplaceProgramFile(FileSystem::Real(), ctx.ProgramFile("log.txt"), std::string());
     ctx.LoadLog.open(ctx.ProgramFile("log.txt"), std::ios::binary | std::ios::trunc);
 
     clsFileEmu list;
@@ -125,14 +149,14 @@ bool LoadAllFiles(AppContext& ctx)
         if (!ReadWholeFile(path, text, &reason)) {
             problem(ctx, msg::CantReadFileList + path + ": " + reason, path, reason);
         }
-        SetProgramText(list, text);
+        SetProgramText(list, std::string(StripByteOrderMark(text)));
     } else {
         ctx.SyntaxCheckMode = true;
         list.SetText(cmdLine);
     }
 
     while (!list.AtEndOfStream()) {
-        const std::string name = list.ReadLine();
+        const std::string name = TrimSettingLine(list.ReadLine());
         if (name == msg::EndOfFileList)
             break;
         if (name.empty())
@@ -187,8 +211,18 @@ bool LoadAllFiles(AppContext& ctx)
         if (ctx.Problems)
             ctx.Problems->FileRead(ctx, name, reader.LineNumber() - 1);
         reader.Close();
-        for (std::size_t n = firstNode; n < ctx.Files.Count(); ++n)
-            source.Nodes.push_back(ctx.Files[n].get());
+        for (std::size_t n = firstNode; n < ctx.Files.Count(); ++n) {
+            const clsStructure& node = *ctx.Files[n];
+            source.Nodes.push_back(&node);
+            // A save writes a node only to the file it was read from; a header that names
+            // another file would make that node unsavable, which the check says at once.
+            if (ctx.SyntaxCheckMode && !node.Name.empty() && !EqualsNoCase(node.Name, name + ".dat")) {
+                ctx.MsgBox(msg::HeaderNotOwnFile + node.Name.str() + " (" + dataPath + ")", MsgButtons::OK,
+                           MsgIcon::Exclamation, msg::SyntaxCheckerTitle);
+                ++ctx.ReadFailures;
+            }
+        }
+        ctx.DiskRecords[dataPath] = RecordOf(ctx.FS, dataPath);
         ctx.LoadedSources.push_back(std::move(source));
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "text/file_emu.h"
@@ -22,6 +23,12 @@ void ReadDefinitionBlocks(AppContext& ctx, clsFileEmu& definition);
 // buffer. They end their lines with CR LF; one saved by an editor that writes LF alone
 // would read as a single line, so a text with no CR LF in it at all is split at its LFs.
 void SetProgramText(clsFileEmu& buffer, const std::string& text);
+
+// The text without the UTF-8 byte-order mark an editor may have put at its start.
+std::string_view StripByteOrderMark(std::string_view text);
+// A line of a settings file (datapath.txt, files.cfg) without the blanks and tabs an editor
+// left at its end (blanks at its start are part of a name).
+std::string TrimSettingLine(std::string_view line);
 
 // Reads a whole file as 8-bit text; false (and the reason) when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& text, std::string* reason = nullptr);

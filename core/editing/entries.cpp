@@ -4,6 +4,7 @@
 
 #include "app/context.h"
 #include "data/new_entry.h"
+#include "editing/history.h"
 #include "messages.h"
 #include "text/numeric.h"
 #include "text/vb_error.h"
@@ -64,6 +65,7 @@ void menAddNewEntry(AppContext& ctx)
         }
     }
     ++ctx.TreeVersion;
+    RecordAdd(ctx, {ctx.ShownFileIndex}, static_cast<long long>(file->SubStructs.Count()));
     ShowFile(ctx, file->Name);
 }
 
@@ -76,8 +78,7 @@ void menFileDelEntry(AppContext& ctx)
     if (ctx.MsgBox(msg::ReallyDelete, MsgButtons::YesNo, MsgIcon::Exclamation, msg::DeleteTitle) != MsgResult::Yes)
         return;
 
-    file->SubStructs.Remove(row + 1);
-    ++ctx.TreeVersion;
+    DeleteElement(ctx, {ctx.ShownFileIndex}, row + 1);
     ShowFile(ctx, file->Name);
     // The element that moved up into the deleted one's row is shown in its place; the last
     // row's deletion shows the row before it. The page of the deleted element must not stay

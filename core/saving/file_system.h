@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -41,6 +42,38 @@ public:
     // The file a path ends at once symbolic links are followed; the path itself when it
     // cannot be resolved.
     virtual std::string Resolve(const std::string& path);
+
+    // What a file is on disk: enough to tell whether another program has replaced or
+    // changed it since it was read, and how many names (hard links) share its bytes.
+    struct Stamp {
+        bool Exists = false;
+        std::uint64_t Size = 0;
+        std::int64_t ModifiedNs = 0;  // modification time, nanoseconds since the epoch
+        unsigned long Links = 0;      // hard links of the file
+    };
+    virtual Stamp StatFile(const std::string& path);
+    // How many names (hard links) the file has; 0 when it does not exist.
+    virtual unsigned long LinkCount(const std::string& path);
+    // True when the file may not be written: no write permission bit is set, or this
+    // process is not allowed to write it.
+    virtual bool IsReadOnly(const std::string& path);
+    // Gives the existing file `from` the further name `to`, which must not exist yet.
+    // False when the file system has no hard links for it (another device, a FAT stick,
+    // no permission to link); throws FileError on every other failure.
+    virtual bool HardLink(const std::string& from, const std::string& to);
+    // Pushes a folder's entries to the disk, so that a rename in it survives a power cut.
+    virtual void FlushFolder(const std::string& folder);
+    // An exclusive advisory lock on the lock file `lockPath` (created when missing). Returns
+    // a handle, or -1 when another holder has it; the system releases it when the process
+    // ends, however it ends. Throws FileError when the lock file cannot be made.
+    virtual int Lock(const std::string& lockPath);
+    // Releases a lock from Lock and removes its lock file.
+    virtual void Unlock(int handle, const std::string& lockPath) noexcept;
+    // Opens an existing file for writing it anew in place (its other names see the new
+    // bytes); returns a handle.
+    virtual int OpenForRewrite(const std::string& path);
+    // The whole file's bytes.
+    virtual std::string ReadAll(const std::string& path);
 
     // The one for real use.
     static FileSystem& Real();

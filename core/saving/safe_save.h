@@ -6,12 +6,33 @@ namespace quelmar {
 
 class FileSystem;
 
-// Replaces the existing file `path` by `bytes` so that a failure at any step leaves `path`
-// as it was: the bytes go to a new file beside it and are flushed to the disk; then the
-// old file's bytes are copied to `backupPath` (through a file of its own, so that an older
-// backup survives a failed copy); then the new file is renamed over `path`. Throws
-// FileError naming the file and the reason; a file it made is removed again.
+// How a save treats a data file that has further names (hard links).
+enum class LinkedFile {
+    BreakLink,  // the saved text gets a file of its own; the other names keep the old text
+    WriteInto,  // the saved text is written into the existing file, which every name shows
+};
+
+// Replaces the existing file `path` by `bytes` so that a failure at any step leaves the
+// folder as it was, the former backup included:
+// - the bytes go to a new file beside it (a name nobody has, taken exclusively) and are
+//   flushed to the disk;
+// - the file as it is now gets a second name beside the backup's (a hard link where the
+//   file system allows it, a flushed copy otherwise);
+// - one rename puts the new file in place; only then does the second name replace the
+//   former backup; the folder is flushed, so that the renames survive a power cut.
+// With LinkedFile::WriteInto the backup is a copy made and flushed first, then the bytes are
+// written into the existing file itself (its other names see them); a failed write puts the
+// former bytes back. Throws FileError naming the file and the reason; a file it made is
+// removed again.
 void SafeReplaceFile(FileSystem& fs, const std::string& path, const std::string& bytes,
-                     const std::string& backupPath);
+                     const std::string& backupPath, LinkedFile linked = LinkedFile::BreakLink);
+
+// Writes one of the program's own files (temp.html, options.txt, datapath.txt, log.txt)
+// anew through a new file renamed over it: a symbolic link at its name is replaced, never
+// followed into another file. False when it could not be written (the old file stays).
+bool ReplaceProgramFile(FileSystem& fs, const std::string& path, const std::string& bytes);
+
+// The folder part of a path ("" for a bare name).
+std::string FolderOf(const std::string& path);
 
 } // namespace quelmar

@@ -5,7 +5,7 @@
 #include "messages.h"
 #include "saving/file_system.h"
 #include "saving/read_back.h"
-#include "saving/safe_save.h"
+#include "saving/save_file.h"
 #include "text/parser.h"
 
 namespace quelmar {
@@ -38,20 +38,6 @@ void writeFields(const clsStructure& E, std::string_view indent, bool afterLists
         }
         out += msg::CrLf;
     }
-}
-
-// Nodes whose data the tree does not hold completely: a list the reader stopped at its
-// limit, or a block whose reading failed (it keeps no definition lines). Writing them would
-// drop the unread rest of the data file.
-bool holdsAllItsData(const clsStructure& block)
-{
-    if (block.StoppedAtLimit || (!block.ScriptBlock && block.BlockCommand.empty()))
-        return false;
-    for (const auto& element : block.SubStructs)
-        for (const auto& nested : element->SubStructs)
-            if (!holdsAllItsData(*nested))
-                return false;
-    return true;
 }
 
 std::vector<const clsStructure*> writtenFirst(AppContext& ctx, const clsStructure& S)
@@ -117,44 +103,6 @@ std::string BuildSaveText(AppContext& ctx, const clsStructure& S)
     return out;
 }
 
-bool menFileSave(AppContext& ctx)
-{
-    if (ctx.ShownFileIndex < 1 || static_cast<std::size_t>(ctx.ShownFileIndex) > ctx.Files.Count())
-        return false;
-    const clsStructure& S = *ctx.Files.Item(ctx.ShownFileIndex);
-    if (ContainsNoCase(S.Specials.str(), "cannot_save")) {
-        ctx.MsgBox(msg::CannotSaveText, MsgButtons::OK, MsgIcon::Critical, msg::CannotSaveTitle);
-        return false;
-    }
-
-    const std::string path = ctx.DataFile(S.Name);
-    bool complete = holdsAllItsData(S);
-    for (const clsStructure* X : writtenFirst(ctx, S))
-        complete = complete && holdsAllItsData(*X);
-    if (!complete) {
-        ctx.MsgBox(msg::CouldntSave + path + ": " + msg::NotReadCompletely, MsgButtons::OK, MsgIcon::Critical);
-        return false;
-    }
-
-    const std::string text = BuildSaveText(ctx, S);
-    // Definitions with lines the writer cannot reproduce would give a file whose every later
-    // line is read for the wrong field; such a save is refused before anything is touched.
-    if (const std::string difference = ctx.FS.FileExists(path) ? ReadBackDifference(ctx, S, text) : std::string();
-        !difference.empty()) {
-        ctx.MsgBox(msg::CouldntSave + path + ": " + msg::WouldNotReadBack + difference + "." + msg::CrLf +
-                       msg::NothingWritten,
-                   MsgButtons::OK, MsgIcon::Critical);
-        return false;
-    }
-    try {
-        SafeReplaceFile(ctx.FS, path, text, path + ".bak");
-    } catch (const FileError& e) {
-        const std::string reason = e.Path == path ? e.Reason : e.Path + ": " + e.Reason;
-        ctx.MsgBox(msg::CouldntSave + path + ": " + reason, MsgButtons::OK, MsgIcon::Critical);
-        return false;
-    }
-    ctx.MsgBox(msg::Done);
-    return true;
-}
+bool menFileSave(AppContext& ctx) { return SaveFileNode(ctx, ctx.ShownFileIndex, true); }
 
 } // namespace quelmar

@@ -8,6 +8,7 @@
 #include "app/context.h"
 #include "data/new_entry.h"
 #include "editing/entry_picker.h"
+#include "editing/history.h"
 #include "editing/value_editor.h"
 #include "messages.h"
 #include "text/parser.h"
@@ -60,6 +61,20 @@ std::pair<long long, std::string> positionAtPath(const std::string& X)
 clsStructureEntry& fieldOf(AppContext& ctx, long long I, const std::string& P)
 {
     return GetStructure(ctx, P).Entries.Item(I);
+}
+
+// Sets field I of the element at path P, as one step of the history.
+void setValue(AppContext& ctx, long long I, const std::string& P, const std::string& value)
+{
+    try {
+        const TreePath element = ParseTreePath(ctx, P);
+        clsStructureEntry& field = fieldOf(ctx, I, P);
+        const std::string before = field.Value;
+        const std::string idBefore = NodeAt(ctx, element).id.str();
+        field.Value = value;
+        RecordValueEdit(ctx, element, I, before, idBefore);
+    } catch (const VbError&) {
+    }
 }
 
 void refresh(AppContext& ctx, bool& Cancel)
@@ -131,10 +146,7 @@ void editLinkField(AppContext& ctx, long long I, const std::string& P, const cls
     }
     const std::string chosen = picker.SelectedId;
     ctx.Picker.reset();
-    try {
-        fieldOf(ctx, I, P).Value = chosen;
-    } catch (const VbError&) {
-    }
+    setValue(ctx, I, P, chosen);
     refresh(ctx, Cancel);
 }
 
@@ -162,10 +174,7 @@ void editField(AppContext& ctx, const std::string& X, bool& Cancel)
     if (ctx.EditAborted)
         return;
     // The field is looked up again: nothing may hold on to the tree across a modal dialog.
-    try {
-        fieldOf(ctx, I, P).Value = text;
-    } catch (const VbError&) {
-    }
+    setValue(ctx, I, P, text);
     refresh(ctx, Cancel);
 }
 
@@ -180,8 +189,7 @@ void deleteNode(AppContext& ctx, const std::string& X, bool& Cancel)
         // never "delete"); removing it would write the element without the block.
         if (node.Sub(I).NotDeleteable)
             throw VbError::SubscriptOutOfRange();
-        node.SubStructs.Remove(I);
-        ++ctx.TreeVersion;
+        DeleteElement(ctx, ParseTreePath(ctx, P), I);
     } catch (const VbError&) {
     }
     refresh(ctx, Cancel);
@@ -194,8 +202,12 @@ void addElement(AppContext& ctx, const std::string& X, bool& Cancel)
         // Only a block node knows how to make its elements.
         if (!node.ScriptBlock)
             throw VbError::SubscriptOutOfRange();
+        const TreePath block = ParseTreePath(ctx, X);
+        const std::size_t before = node.SubStructs.Count();
         BuildNewEntry(ctx, node);
         ++ctx.TreeVersion;
+        if (node.SubStructs.Count() > before)
+            RecordAdd(ctx, block, static_cast<long long>(node.SubStructs.Count()));
     } catch (const VbError&) {
     }
     refresh(ctx, Cancel);
@@ -212,17 +224,33 @@ std::optional<std::string> idText(const std::string& URL, std::size_t kindLength
     return URL.substr(kindLength, URL.size() - kindLength - kTargetEnd);
 }
 
+// The program's own temp.html, as a path or a file URL.
+bool isOwnPage(AppContext& ctx, const std::string& URL)
+{
+    const std::string own = ctx.ProgramFile(msg::TempHtml);
+    if (URL == own)
+        return true;
+    static constexpr std::string_view kFile = "file://";
+    return URL.size() == kFile.size() + own.size() && startsWith(URL, kFile) && URL.compare(kFile.size(), own.size(), own) == 0;
+}
+
 } // namespace
 
 void BeforeNavigate2(AppContext& ctx, const std::string& URL, bool& Cancel)
 {
     if (URL == "about:blank")
         return;
-    if (URL.find(msg::TempHtml) != std::string::npos)
+    if (isOwnPage(ctx, URL))
         return;
     if (URL.find("res://") != std::string::npos) {
         Cancel = true;
         ctx.UI.Navigate2(ctx.ProgramFile(msg::TempHtml));
+        return;
+    }
+    // A page built from the tree of an earlier load names positions that now belong to
+    // other elements: its links are refused, and the page is built anew from this tree.
+    if (ctx.PageGeneration != 0 && ctx.PageGeneration != ctx.LoadGeneration) {
+        refresh(ctx, Cancel);
         return;
     }
 
@@ -241,6 +269,9 @@ void BeforeNavigate2(AppContext& ctx, const std::string& URL, bool& Cancel)
             refresh(ctx, Cancel);
         return;
     }
+    // Nothing but the program's own page may be shown: a style sheet's refresh or a link
+    // to any other place would show (or act on) a file the program did not write.
+    Cancel = true;
 }
 
 } // namespace quelmar

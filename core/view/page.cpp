@@ -2,6 +2,8 @@
 #include <fstream>
 
 #include "app/context.h"
+#include "saving/file_system.h"
+#include "saving/safe_save.h"
 #include "text/append_number.h"
 #include "data/loader.h"
 #include "messages.h"
@@ -79,12 +81,10 @@ std::optional<std::string> BuildEntryPage(AppContext& ctx)
 
 bool WriteTempHtml(AppContext& ctx, const std::string& page)
 {
-    std::ofstream out(ctx.ProgramFile(msg::TempHtml), std::ios::binary | std::ios::trunc);
-    if (!out)
+    if (!ReplaceProgramFile(FileSystem::Real(), ctx.ProgramFile(msg::TempHtml), page))
         return false;
-    out.write(page.data(), static_cast<std::streamsize>(page.size()));
-    out.close();
-    return static_cast<bool>(out);
+    ctx.PageGeneration = ctx.LoadGeneration;
+    return true;
 }
 
 void ShowEntry(AppContext& ctx, bool OnlyRefresh)

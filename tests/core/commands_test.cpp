@@ -57,8 +57,9 @@ TEST_F(Commands, ReloadAllAsksFirstAndLoadsOnce)
     menReloadAll(Ctx);
     ASSERT_EQ(Ctx.Files.Count(), 1u);
     EXPECT_EQ(Ctx.Files[0]->Name, "kinds.dat");
-    // The page and the list keep what they showed.
-    EXPECT_EQ(UI.Navigations, navigations);
+    // The list and the page show the new tree: no page of the old one stays on show.
+    EXPECT_EQ(UI.Navigations.size(), navigations.size() + 1);
+    EXPECT_EQ(UI.Navigations.back(), Ctx.ProgramFile("temp.html"));
 }
 
 TEST_F(Commands, SyntaxCheckReloadSaysOk)

@@ -51,13 +51,17 @@ TEST(Loader, MissingDataFileStopsTheLoadAndAsksForAPath)
     EXPECT_EQ(s.UI.SplashUnloads, 0);    // the next load takes the splash window over
 }
 
-TEST(Loader, EndOfFileMarkerWithASpaceNamesAFile)
+TEST(Loader, BlanksAfterANameAndAByteOrderMarkAreIgnored)
 {
     LoadedSet s;
     addFile(s, "a", "x");
-    s.Set.Program("files.cfg", CrLf({"a", "end_of_file; "}));
-    EXPECT_TRUE(s.Load());
-    EXPECT_NE(s.UI.Texts()[0].find("end_of_file; .dat"), std::string::npos);
+    addFile(s, "b", "y");
+    // An editor's byte-order mark and trailing blanks: the end marker still ends the list.
+    s.Set.Program("files.cfg", "\xEF\xBB\xBF" + CrLf({"a \t", "b  ", "end_of_file; ", "never"}));
+    EXPECT_FALSE(s.Load());
+    ASSERT_EQ(s.Ctx.Files.Count(), 2u);
+    EXPECT_EQ(s.File(1).Name, "a.dat");
+    EXPECT_EQ(s.File(2).Name, "b.dat");
 }
 
 TEST(Loader, TwoHeadersReadOneAfterTheOtherFromTheSameFile)

@@ -51,19 +51,27 @@ TEST(Navigation, GuardLetsThePageThroughAndBringsTheViewBackFromErrorPages)
         bool Cancel;
         bool NavigatesToTempHtml;
     };
+    // Only the program's own temp.html and the blank page may be shown; every other place
+    // (another file, a web address, a style sheet's refresh) is refused.
     const Case cases[] = {
         {"about:blank", false, false},
-        {"file:///x/temp.html", false, false},
-        {"edit1at1-1://temp.html", false, false},  // temp.html wins over the kind word
+        {"<own>", false, false},
+        {"file://<own>", false, false},
+        {"file:///x/temp.html", true, false},
+        {"file://<own>.txt", true, false},
         {"res://ieframe.dll/navcancl.htm#edit1at1-1:///", true, true},
-        {"about:blankx", false, false},
-        {"http://example.org/", false, false},
-        {"EDIT1at1-1:///", false, false},  // kind words count their case
-        {"Link1-1:///", false, false},
-        {"", false, false},
+        {"about:blankx", true, false},
+        {"http://example.org/", true, false},
+        {"file:///etc/passwd", true, false},
+        {"EDIT1at1-1:///", true, false},  // kind words count their case
+        {"Link1-1:///", true, false},
+        {"", true, false},
     };
-    for (const auto& c : cases) {
+    for (const auto& given : cases) {
         Shown s;
+        Case c = given;
+        if (const auto own = c.Url.find("<own>"); own != std::string::npos)
+            c.Url.replace(own, 5, s.TempPath());
         const std::string before = DumpFiles(s.Ctx.Files);
         EXPECT_EQ(s.Go(c.Url), c.Cancel) << c.Url;
         EXPECT_EQ(s.UI.Navigations, c.NavigatesToTempHtml ? std::vector<std::string>{s.TempPath()}

@@ -231,7 +231,7 @@ TEST_F(RobustDisk, ReadOnlyDataFolder)
 // A disk of its own in the child: a small tmpfs in a private mount namespace, which goes
 // away with the child. `freeBytes` gives how much room is left when the save starts.
 void SaveOnAFullDisk(const std::string& mountPoint, std::ostream& out,
-                     const std::function<std::size_t(const ChangedSet&)>& freeBytes)
+                     const std::function<std::size_t(const ChangedSet&)>& freeBytes, bool roomEnough = false)
 {
     if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         ::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=2m") != 0) {
@@ -261,6 +261,12 @@ void SaveOnAFullDisk(const std::string& mountPoint, std::ostream& out,
     ::close(fd);
 
     const bool saved = menFileSave(s.Ctx);
+    if (roomEnough) {
+        Check(out, saved, "the save failed although the new text had room");
+        Check(out, ReadFile(s.Path()) == s.New, "the save did not write the new text");
+        Check(out, ReadFile(s.Path() + ".bak") == s.Old, "the save did not keep the old text as .bak");
+        return;
+    }
     CheckFailedSave(out, s, saved, std::strerror(ENOSPC), before);
 
     // Room again: the next save succeeds.
@@ -279,11 +285,13 @@ TEST_F(RobustDisk, FullDiskBeforeTheNewFileIsWritten)
     }));
 }
 
-TEST_F(RobustDisk, FullDiskBeforeTheBackupIsWritten)
+TEST_F(RobustDisk, FullDiskWithRoomForTheNewTextOnly)
 {
-    // Room for the new text but not for the copy of the old one: the backup fails.
+    // Room for the new text but not for a copy of the old one: the backup is a second name
+    // (a hard link) of the old file and needs no room, so the save succeeds.
     EXPECT_CHILD_OK(RunInChild([&](std::ostream& out) {
-        SaveOnAFullDisk(Set.Root, out, [](const ChangedSet& s) { return s.New.size() + s.Old.size() / 2; });
+        SaveOnAFullDisk(
+            Set.Root, out, [](const ChangedSet& s) { return s.New.size() + s.Old.size() / 2; }, true);
     }));
 }
 

@@ -153,9 +153,12 @@ TEST_P(SaveFailure, LeavesTheDataFileAsItWasAndSaysWhy)
 INSTANTIATE_TEST_SUITE_P(EveryStep, SaveFailure,
                          ::testing::Values(FailurePoint{Op::CreateNew, 1, false}, FailurePoint{Op::Write, 1, false},
                                            FailurePoint{Op::Flush, 1, false}, FailurePoint{Op::Close, 1, false},
-                                           FailurePoint{Op::CopyFile, 1, false},
-                                           FailurePoint{Op::Rename, 1, false},  // the ".bak" copy into place
-                                           FailurePoint{Op::Rename, 2, true}),  // the new file over the old
+                                           FailurePoint{Op::HardLink, 1, false},  // the backup's second name
+                                           FailurePoint{Op::Lock, 1, false},
+                                           FailurePoint{Op::Rename, 1, false},  // the new file over the old
+                                           // the backup into place, after the data file: the
+                                           // former text goes back, the former backup stays
+                                           FailurePoint{Op::Rename, 2, false}),
                          [](const ::testing::TestParamInfo<FailurePoint>& info) {
                              return std::string(FailingFileSystem::Name(info.param.op)) +
                                     std::to_string(info.param.nth);
@@ -168,8 +171,10 @@ TEST(Save, NodeNamingNoExistingFileWritesNothing)
     s.Ctx.Files.Item(1)->Name = "missing.dat";
     EXPECT_FALSE(menFileSave(s.Ctx));
     ASSERT_EQ(s.UI.Messages.size(), 1u);
-    EXPECT_EQ(s.UI.Messages[0].Text,
-              msg::CouldntSave + s.Set.DataDir + "/missing.dat: " + msg::NoSuchFile);
+    // A header that names another file than the one the node was read from is refused.
+    EXPECT_EQ(s.UI.Messages[0].Text, msg::CouldntSave + std::string("missing.dat: ") + msg::HeaderNames +
+                                         "missing.dat" + msg::ButReadFrom + s.Set.DataDir + "/weapons.dat." +
+                                         msg::CrLf + msg::NothingWritten);
     EXPECT_EQ(s.DataFolder(), (std::vector<std::string>{"kinds.dat", "weapons.dat"}));
 }
 

@@ -109,8 +109,9 @@ TEST_F(Startup, QuitsAtOnceWithoutWritingAnything)
         bool expectPathMessage;
     };
     const std::vector<Case> cases = {
-        {"vanished folder", Set.Root + "/gone\r\n", false, true},
-        {"empty datapath.txt", "", false, true},
+        // A datapath.txt naming no folder: the message, then the folder dialog; cancelling quits.
+        {"vanished folder", Set.Root + "/gone\r\n", true, true},
+        {"empty datapath.txt", "", true, true},
         {"no datapath.txt, cancel", "-", true, false},
         {"missing data file, cancel", "missing", true, false},
     };
@@ -175,12 +176,14 @@ TEST_F(Startup, UnwritableProgramFilesAreReportedAndStartupGoesOn)
 
 TEST_F(Startup, ChosenFolderIsUsedWhenDatapathCannotBeWritten)
 {
-    // A link into a folder that does not exist: no datapath.txt, and none can be created.
-    std::filesystem::create_symlink(Set.Root + "/no/such/folder", Set.ProgramDir + "/datapath.txt");
+    // A folder in datapath.txt's place: no path can be read from it, and no file can replace
+    // it. (A symbolic link there is replaced, never followed.)
+    std::filesystem::create_directories(Set.ProgramDir + "/datapath.txt/inside");
     UI.FolderAnswers = {Set.DataDir};
     Form_Load(Ctx);
-    ASSERT_FALSE(UI.Messages.empty());
-    EXPECT_EQ(UI.Messages[0].Text, std::string(msg::CouldntWrite) + Ctx.ProgramFile("datapath.txt") + ".\r\n" +
+    ASSERT_GE(UI.Messages.size(), 2u);
+    EXPECT_EQ(UI.Messages[0].Text, msg::PathDoesntExist);
+    EXPECT_EQ(UI.Messages[1].Text, std::string(msg::CouldntWrite) + Ctx.ProgramFile("datapath.txt") + ".\r\n" +
                                        msg::DataPathNotKept);
     EXPECT_EQ(Ctx.Files.Count(), 1u);
 }

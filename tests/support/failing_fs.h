@@ -14,7 +14,10 @@ namespace quelmar::test {
 // which files were touched and in which order. Pass it to AppContext(ui, fs).
 class FailingFileSystem : public FileSystem {
 public:
-    enum class Op { FileExists, CreateNew, Write, Flush, Close, CopyFile, Rename, Remove };
+    enum class Op {
+        FileExists, CreateNew, Write, Flush, Close, CopyFile, Rename, Remove,
+        HardLink, FlushFolder, Lock, OpenForRewrite
+    };
 
     static constexpr const char* kReason = "injected failure";
 
@@ -47,6 +50,10 @@ public:
         case Op::CopyFile: return "CopyFile";
         case Op::Rename: return "Rename";
         case Op::Remove: return "Remove";
+        case Op::HardLink: return "HardLink";
+        case Op::FlushFolder: return "FlushFolder";
+        case Op::Lock: return "Lock";
+        case Op::OpenForRewrite: return "OpenForRewrite";
         }
         return "?";
     }
@@ -99,6 +106,31 @@ public:
             FileSystem::Remove(path);
     }
 
+    // A file system without hard links: every link is refused as unsupported.
+    bool NoHardLinks = false;
+    bool HardLink(const std::string& from, const std::string& to) override
+    {
+        fail(Op::HardLink, from + " -> " + to);
+        if (NoHardLinks)
+            return false;
+        return FileSystem::HardLink(from, to);
+    }
+    void FlushFolder(const std::string& folder) override
+    {
+        fail(Op::FlushFolder, folder);
+        FileSystem::FlushFolder(folder);
+    }
+    int Lock(const std::string& lockPath) override
+    {
+        fail(Op::Lock, lockPath);
+        return FileSystem::Lock(lockPath);
+    }
+    int OpenForRewrite(const std::string& path) override
+    {
+        fail(Op::OpenForRewrite, path);
+        return FileSystem::OpenForRewrite(path);
+    }
+
 private:
     // Logs the call; true when this is the call that must fail.
     bool hit(Op op, const std::string& what)
@@ -116,7 +148,7 @@ private:
     {
         if (hit(op, what)) {
             const auto arrow = what.find(" -> ");
-            throw FileError(op == Op::CopyFile || op == Op::Rename ? what.substr(arrow + 4) : what, reason_);
+            throw FileError(arrow != std::string::npos ? what.substr(arrow + 4) : what, reason_);
         }
     }
 

@@ -51,6 +51,24 @@ public:
         MsgAnswers.pop_front();
         return r;
     }
+    // Questions with buttons of their own: what was asked, and the answers (button indices).
+    struct Question {
+        std::string Text;
+        std::vector<std::string> Buttons;
+        int Default;
+    };
+    std::vector<Question> Questions;
+    std::deque<int> ButtonAnswers;
+    int AskButtons(const std::string& text, const std::string&, const std::vector<std::string>& buttons,
+                   int defaultButton, int) override
+    {
+        Questions.push_back({text, buttons, defaultButton});
+        if (ButtonAnswers.empty())
+            throw std::runtime_error("unexpected question: " + text);
+        const int r = ButtonAnswers.front();
+        ButtonAnswers.pop_front();
+        return r;
+    }
     std::optional<std::string> InputBox(const std::string& prompt, const std::string&,
                                         const std::string& defaultAnswer) override
     {
