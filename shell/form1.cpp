@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
+#include <QFileSystemWatcher>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QTimer>
@@ -20,6 +21,9 @@
 #include "data/loader.h"
 #include "dialogs.h"
 #include "editing/entries.h"
+#include "editing/history.h"
+#include "saving/file_system.h"
+#include "saving/save_file.h"
 #include "list_clicks.h"
 #include "messages.h"
 #include "problems_dock.h"
@@ -132,6 +136,13 @@ Form1::Form1(const std::string& programDir, const std::string& commandLine) : ct
     IE->setPage(page);
     IE->setGeometry(TwipsRect(this, 2880, 240, 4575, 3615));
 
+    watcher_ = new QFileSystemWatcher(this);
+    connect(watcher_, &QFileSystemWatcher::fileChanged, this, [this](const QString& path) {
+        // A change is looked at once the event that caused it is over (a save of our own
+        // updates its record first).
+        QTimer::singleShot(0, this, [this, path] { OnDataFileChanged(path); });
+    });
+
     buildMenus();
     move(TwipsToPxX(this, 3315), TwipsToPxY(this, 2280));
     resize(TwipsToPxX(this, 7140), TwipsToPxY(this, 5175) + menuBar()->sizeHint().height());
@@ -157,7 +168,11 @@ void Form1::buildMenus()
     add(menFile, "menAddNewEntry", "Add new Entry to shown file", &menAddNewEntry);
     add(menFile, "menFileDelEntry", "Delete selected Entry", &menFileDelEntry);
     add(menFile, "menReloadAll", "Reload all data files", &menReloadAll);
-    add(menFile, "menFileSave", "Save Changes to shown file", [](AppContext& c) { menFileSave(c); });
+    QAction* save = add(menFile, "menFileSave", "Save Changes to shown file", [](AppContext& c) { menFileSave(c); });
+    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    QAction* saveAll =
+        add(menFile, "menSaveAllChanged", "Save all changed files", [](AppContext& c) { menSaveAllChanged(c); });
+    saveAll->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     QAction* search = add(menFile, "menSearch", "Search", &menSearch);
     search->setShortcut(QKeySequence(Qt::Key_F3));
     add(menFile, "menCheckLinks", "Check links", [](AppContext& c) { menCheckLinks(c); });
@@ -165,6 +180,15 @@ void Form1::buildMenus()
     checkAll->setObjectName(QStringLiteral("menCheckAllFiles"));
     checkAll->setShortcut(QKeySequence(Qt::Key_F7));
     connect(checkAll, &QAction::triggered, this, [this] { Guarded([&] { menCheckAllFiles(*this); }); });
+
+    QMenu* menEdit = menuBar()->addMenu(QStringLiteral("Edit"));
+    menEdit->setObjectName(QStringLiteral("menEdit"));
+    menEditUndo = add(menEdit, "menEditUndo", msg::UndoCaption, [](AppContext& c) { quelmar::menEditUndo(c); });
+    menEditUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    menEditRedo = add(menEdit, "menEditRedo", msg::RedoCaption, [](AppContext& c) { quelmar::menEditRedo(c); });
+    menEditRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    menEditUndo->setEnabled(false);
+    menEditRedo->setEnabled(false);
 
     QMenu* menOptions = menuBar()->addMenu(QStringLiteral("Options"));
     menOptions->setObjectName(QStringLiteral("menOptions"));
@@ -185,7 +209,9 @@ void Form1::buildMenus()
 void Form1::Load()
 {
     const StartupResult result = Form_Load(ctx_);
-    setWindowTitle(DisplayText(result.Caption));
+    // "[*]": Qt shows the modified marker there while a file has unsaved changes.
+    setWindowTitle(DisplayText(result.Caption) + QStringLiteral("[*]"));
+    UpdateChangeMarks();
     startMaximized_ = result.StartMaximized;
     menStartUpMax->setChecked(ctx_.StartMaximized);
 }
@@ -199,7 +225,69 @@ void Form1::ShowLoaded()
     layoutControls();
 }
 
-void Form1::Guarded(const std::function<void()>& work) { RunGuarded(this, work); }
+void Form1::Guarded(const std::function<void()>& work)
+{
+    RunGuarded(this, work);
+    if (!QuitRequested())
+        UpdateChangeMarks();
+}
+
+void Form1::UpdateChangeMarks()
+{
+    setWindowModified(HasUnsavedChanges(ctx_));
+    menEditUndo->setText(DisplayText(ctx_.History->UndoCaption()));
+    menEditUndo->setEnabled(ctx_.History->CanUndo());
+    menEditRedo->setText(DisplayText(ctx_.History->RedoCaption()));
+    menEditRedo->setEnabled(ctx_.History->CanRedo());
+
+    QStringList wanted;
+    for (const auto& [path, record] : ctx_.DiskRecords)
+        if (record.Exists)
+            wanted << PathToQt(path);
+    const QStringList watched = watcher_->files();
+    for (const QString& path : watched)
+        if (!wanted.contains(path))
+            watcher_->removePath(path);
+    // A save replaces the file by a new one, which the watcher must be told of again.
+    for (const QString& path : wanted)
+        if (!watched.contains(path) && QFile::exists(path))
+            watcher_->addPath(path);
+}
+
+void Form1::OnDataFileChanged(const QString& qpath)
+{
+    if (QuitRequested() || askingAboutDisk_ || QApplication::activeModalWidget())
+        return;
+    UpdateChangeMarks();
+    std::string path;
+    for (const auto& [known, record] : ctx_.DiskRecords)
+        if (PathToQt(known) == qpath)
+            path = known;
+    if (path.empty())
+        return;
+    const auto record = ctx_.DiskRecords.find(path);
+    if (!ChangedSince(record->second, ctx_.FS, path))
+        return;
+    const std::int64_t modified = ctx_.FS.StatFile(path).ModifiedNs;
+    if (toldAbout_[path] == modified)
+        return;
+    toldAbout_[path] = modified;
+
+    bool unsaved = false;
+    for (std::size_t f = 0; f < ctx_.Files.Count(); ++f)
+        if (SourceDataFile(ctx_, ctx_.Files[f].get()) == path && ctx_.History->Changed(static_cast<int>(f + 1)))
+            unsaved = true;
+    askingAboutDisk_ = true;
+    Guarded([&] {
+        if (unsaved) {
+            ctx_.MsgBox(path + msg::ChangedOnDiskUnsaved, MsgButtons::OK, MsgIcon::Exclamation);
+        } else if (ctx_.UI.AskButtons(path + msg::ChangedOnDisk, msg::ProgramTitle, {msg::YesButton, msg::NoButton},
+                                      1, 1) == 0) {
+            ReadFilesAgainAfterOutsideChange(ctx_);
+        }
+    });
+    askingAboutDisk_ = false;
+}
 
 bool Form1::Quitting() const { return QuitRequested(); }
 
@@ -314,7 +402,11 @@ bool Form1::OnBeforeNavigate(const QUrl& url)
     }
     bool cancel = false;
     ++inNavigationEvent_;
-    Guarded([&] { BeforeNavigate2(ctx_, url.toString().toStdString(), cancel); });
+    // A local file as its path: the core compares it with temp.html's own path, byte for byte.
+    const std::string reported = url.isLocalFile()
+                                     ? "file://" + QFile::encodeName(url.toLocalFile()).toStdString()
+                                     : url.toString().toStdString();
+    Guarded([&] { BeforeNavigate2(ctx_, reported, cancel); });
     --inNavigationEvent_;
     return !cancel && !QuitRequested();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -11,6 +13,7 @@
 #include "qt_ui.h"
 
 class QAction;
+class QFileSystemWatcher;
 class QListWidget;
 class QWebEngineView;
 
@@ -57,6 +60,8 @@ public:
     QListWidget* List1;
     QWebEngineView* IE;
     QAction* menStartUpMax;
+    QAction* menEditUndo;
+    QAction* menEditRedo;
 
     // IUserInterface: the list and the view.
     void ListRowsChanged(const std::vector<std::string>& rows) override;
@@ -76,6 +81,12 @@ protected:
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // The caption's modified marker, the Undo and Redo captions and the watched data files,
+    // brought up to date with the core after every command.
+    void UpdateChangeMarks();
+    // A watched data file changed on disk.
+    void OnDataFileChanged(const QString& path);
+
 private:
     void buildMenus();
     void layoutControls();
@@ -86,6 +97,9 @@ private:
     QWidget* central_;
     std::unique_ptr<frmChooseStyle> chooser_;
     int inNavigationEvent_ = 0;
+    QFileSystemWatcher* watcher_;
+    std::map<std::string, std::int64_t> toldAbout_;  // data file -> modification time already asked about
+    bool askingAboutDisk_ = false;
     bool startMaximized_ = false;
 };
 

@@ -1,5 +1,8 @@
 #include "qt_ui.h"
 
+#include <QMessageBox>
+#include <QPushButton>
+
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -17,6 +20,30 @@ QtUserInterface::~QtUserInterface() = default;
 MsgResult QtUserInterface::MsgBox(const std::string& text, MsgButtons buttons, MsgIcon icon, const std::string& title)
 {
     return ShowMessageBox(owner_, text, buttons, icon, title);
+}
+
+int QtUserInterface::AskButtons(const std::string& text, const std::string& title,
+                                const std::vector<std::string>& buttons, int defaultButton, int escapeButton)
+{
+    if (QuitRequested())
+        return escapeButton;
+    QMessageBox box(owner_);
+    box.setObjectName(QStringLiteral("AskButtons"));
+    box.setWindowTitle(DisplayText(title));
+    box.setText(DisplayText(text));
+    box.setIcon(QMessageBox::Question);
+    std::vector<QPushButton*> made;
+    for (const auto& caption : buttons)
+        made.push_back(box.addButton(DisplayText(caption), QMessageBox::ActionRole));
+    if (defaultButton >= 0 && static_cast<std::size_t>(defaultButton) < made.size())
+        box.setDefaultButton(made[static_cast<std::size_t>(defaultButton)]);
+    if (escapeButton >= 0 && static_cast<std::size_t>(escapeButton) < made.size())
+        box.setEscapeButton(made[static_cast<std::size_t>(escapeButton)]);
+    box.exec();
+    for (std::size_t b = 0; b < made.size(); ++b)
+        if (box.clickedButton() == made[b])
+            return static_cast<int>(b);
+    return escapeButton;
 }
 
 std::optional<std::string> QtUserInterface::InputBox(const std::string& prompt, const std::string& title,

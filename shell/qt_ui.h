@@ -23,6 +23,8 @@ public:
     void SetOwner(QWidget* owner) { owner_ = owner; }
 
     MsgResult MsgBox(const std::string& text, MsgButtons buttons, MsgIcon icon, const std::string& title) override;
+    int AskButtons(const std::string& text, const std::string& title, const std::vector<std::string>& buttons,
+                   int defaultButton, int escapeButton) override;
     std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,
                                         const std::string& defaultAnswer) override;
     ValueEditorResult ShowValueEditor(const std::string& description, const std::string& initialText) override;

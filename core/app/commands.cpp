@@ -123,6 +123,16 @@ void menChangeDatapath(AppContext& ctx)
     showAgain(ctx, place);
 }
 
+void ReadFilesAgainAfterOutsideChange(AppContext& ctx)
+{
+    if (!ConfirmDiscardChanges(ctx))
+        return;
+    const ShownPlace place = shownPlace(ctx);
+    if (ReloadFiles(ctx))
+        DataPathLoop(ctx);
+    showAgain(ctx, place);
+}
+
 bool menStartUpMax(AppContext& ctx)
 {
     ctx.StartMaximized = !ctx.StartMaximized;

@@ -14,6 +14,10 @@ void menReloadAll(AppContext& ctx);
 void menReadAgainSyntCheck(AppContext& ctx);
 // "Change datapath and read new files": a first cancel changes nothing; a later one quits.
 void menChangeDatapath(AppContext& ctx);
+// A data file was changed by another program and the user wants it read again: the data
+// files are read again (after the unsaved-changes question, when other files have any), and
+// the list and the page show the new tree.
+void ReadFilesAgainAfterOutsideChange(AppContext& ctx);
 // "Start up maximized": switches the setting; returns whether its check mark shows.
 bool menStartUpMax(AppContext& ctx);
 

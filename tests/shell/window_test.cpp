@@ -1,4 +1,6 @@
 #include <QAction>
+#include <QFileDialog>
+#include <QMenuBar>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -111,7 +113,9 @@ private slots:
         QSignalSpy loads(form.IE, &QWebEngineView::loadFinished);
         form.Load();
         form.ShowLoaded();
-        QCOMPARE(form.windowTitle(), QString::fromStdString(MainCaption(form.Context())));
+        // The caption's "[*]" is Qt's place for the modified marker, shown only with unsaved changes.
+        QCOMPARE(form.windowTitle(), QString::fromStdString(MainCaption(form.Context())) + QStringLiteral("[*]"));
+        QVERIFY(!form.isWindowModified());
         QTRY_VERIFY_WITH_TIMEOUT(loads.count() >= 1 && form.IE->url() == tempUrl(gear.Set), 20000);
         QCOMPARE(form.List1->count(), 2);
         QCOMPARE(form.List1->item(1)->text(), QString::fromUtf8("2 Sp\xC3\xA4her"));
@@ -157,6 +161,54 @@ private slots:
         AnswerBox(question, QMessageBox::Yes);
         form.close();
         QVERIFY(!form.isVisible());
+    }
+
+    void unsavedEditMarksTheCaptionAndExitOffersToSaveIt()
+    {
+        GearSet gear;
+        Form1 form(gear.Set.ProgramDir, "");
+        QSignalSpy loads(form.IE, &QWebEngineView::loadFinished);
+        form.Load();
+        form.ShowLoaded();
+        QTRY_VERIFY_WITH_TIMEOUT(loads.count() >= 1 && form.IE->url() == tempUrl(gear.Set), 20000);
+        int before = loads.count();
+        clickRow(form.List1, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(loads.count() > before, 20000);
+
+        const QRect edit = linkRect(form.IE, QStringLiteral("edit3at1-2://"));
+        QVERIFY(edit.isValid());
+        OnModal<frmEdit>([&](frmEdit* d) {
+            QTest::keyClicks(d->Text1, "77");
+            QTest::keyClick(KeyTarget(d), Qt::Key_Return);
+        });
+        before = loads.count();
+        QTest::mouseClick(form.IE->focusProxy(), Qt::LeftButton, {}, edit.center());
+        QTRY_VERIFY_WITH_TIMEOUT(form.isWindowModified(), 20000);
+        QCOMPARE(form.menEditUndo->text(), QString::fromUtf8("Undo edit of cost in Sp\xC3\xA4her"));
+        QVERIFY(form.menEditUndo->isEnabled());
+        QCOMPARE(form.findChild<QAction*>(QStringLiteral("menFileSave"))->shortcut(),
+                 QKeySequence(Qt::CTRL | Qt::Key_S));
+        QCOMPARE(form.findChild<QAction*>(QStringLiteral("menSaveAllChanged"))->text(),
+                 QStringLiteral("Save all changed files"));
+        const QList<QAction*> menus = form.menuBar()->actions();
+        QCOMPARE(menus.size(), 3);
+        QCOMPARE(menus[1]->text(), QStringLiteral("Edit"));
+
+        // Exit asks about the unsaved file instead of "Do you really want to exit?"; Save
+        // writes it and the window closes.
+        QString asked;
+        OnModal<QMessageBox>([&](QMessageBox* box) {
+            asked = box->text();
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == QStringLiteral("Save"))
+                    b->click();
+        });
+        form.close();
+        QVERIFY2(asked.contains(QStringLiteral("gear.dat")), qPrintable(asked));
+        QVERIFY(asked.startsWith(QStringLiteral("These files have unsaved changes:")));
+        QVERIFY(!form.isVisible());
+        QCOMPARE(gear.Set.ReadData("gear.dat.bak"), kData);
+        QVERIFY(gear.Set.ReadData("gear.dat").find("  77;//cost") != std::string::npos);
     }
 
     void fileLinkShowsTheElementAndStaysOnTheProgramsPage()
@@ -231,6 +283,8 @@ private slots:
         Form1 form(gear.Set.ProgramDir, "");
         SeenBox seen;
         AnswerBox(seen);
+        // The folder dialog is offered next; cancelling it quits.
+        OnModal<QFileDialog>([](QFileDialog* d) { d->reject(); });
         bool quit = false;
         try {
             form.Load();
