@@ -211,6 +211,34 @@ private slots:
         QVERIFY(gear.Set.ReadData("gear.dat").find("  77;//cost") != std::string::npos);
     }
 
+    void dataFileChangedByAnotherProgramIsOfferedForReading()
+    {
+        GearSet gear;
+        Form1 form(gear.Set.ProgramDir, "");
+        form.Load();
+        form.ShowLoaded();
+        QCOMPARE(form.List1->count(), 2);
+        QString asked;
+        OnModal<QMessageBox>([&](QMessageBox* box) {
+            asked = box->text();
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == QStringLiteral("Yes"))
+                    b->click();
+        });
+        // Another program writes the file: a third element.
+        std::string data = kData;
+        data.replace(data.find("end_of_gear"), 11, "  3;//id\r\n  Axe;//name\r\n  5;//cost\r\n  0;//kind\r\nend_of_gear");
+        gear.Set.Data("gear.dat", data);
+        QTRY_VERIFY_WITH_TIMEOUT(!asked.isEmpty(), 20000);
+        QCOMPARE(asked, QString::fromStdString(gear.Set.DataDir + "/gear.dat was changed by another program. Read it again?"));
+        QTRY_COMPARE_WITH_TIMEOUT(form.List1->count(), 3, 20000);
+        QCOMPARE(form.List1->item(2)->text(), QStringLiteral("3 Axe"));
+        QVERIFY(!form.isWindowModified());
+        SeenBox question;
+        AnswerBox(question, QMessageBox::Yes);
+        form.close();
+    }
+
     void fileLinkShowsTheElementAndStaysOnTheProgramsPage()
     {
         GearSet gear;
