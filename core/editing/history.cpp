@@ -188,32 +188,29 @@ void showAffected(AppContext& ctx, const EditHistory::Step& step)
 
 } // namespace
 
-bool menEditUndo(AppContext& ctx)
+namespace {
+
+bool takeStep(AppContext& ctx, bool forward)
 {
-    if (!ctx.History->CanUndo())
+    EditHistory& history = *ctx.History;
+    if (!(forward ? history.CanRedo() : history.CanUndo()))
         return false;
-    EditHistory::Step step = ctx.History->TakeUndo();
-    apply(ctx, step, false);
+    EditHistory::Step step = forward ? history.TakeRedo() : history.TakeUndo();
+    apply(ctx, step, forward);
     EditHistory::Step where;
     where.Where = step.Where;
     where.Position = step.Position;
-    ctx.History->Undone(std::move(step));
+    if (forward)
+        history.Redone(std::move(step));
+    else
+        history.Undone(std::move(step));
     showAffected(ctx, where);
     return true;
 }
 
-bool menEditRedo(AppContext& ctx)
-{
-    if (!ctx.History->CanRedo())
-        return false;
-    EditHistory::Step step = ctx.History->TakeRedo();
-    apply(ctx, step, true);
-    EditHistory::Step where;
-    where.Where = step.Where;
-    where.Position = step.Position;
-    ctx.History->Redone(std::move(step));
-    showAffected(ctx, where);
-    return true;
-}
+} // namespace
+
+bool menEditUndo(AppContext& ctx) { return takeStep(ctx, false); }
+bool menEditRedo(AppContext& ctx) { return takeStep(ctx, true); }
 
 } // namespace quelmar
