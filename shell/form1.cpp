@@ -235,9 +235,11 @@ void Form1::Guarded(const std::function<void()>& work)
 void Form1::UpdateChangeMarks()
 {
     setWindowModified(HasUnsavedChanges(ctx_));
-    menEditUndo->setText(DisplayText(ctx_.History->UndoCaption()));
+    // An "&" in a name would otherwise mark the menu item's access key.
+    auto menuText = [](const std::string& caption) { return DisplayText(caption).replace(QLatin1Char('&'), QStringLiteral("&&")); };
+    menEditUndo->setText(menuText(ctx_.History->UndoCaption()));
     menEditUndo->setEnabled(ctx_.History->CanUndo());
-    menEditRedo->setText(DisplayText(ctx_.History->RedoCaption()));
+    menEditRedo->setText(menuText(ctx_.History->RedoCaption()));
     menEditRedo->setEnabled(ctx_.History->CanRedo());
 
     QStringList wanted;
