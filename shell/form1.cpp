@@ -285,7 +285,7 @@ void Form1::OnDataFileChanged(const QString& qpath)
             ctx_.MsgBox(path + msg::ChangedOnDiskUnsaved, MsgButtons::OK, MsgIcon::Exclamation);
         } else if (ctx_.UI.AskButtons(path + msg::ChangedOnDisk, msg::ProgramTitle, {msg::YesButton, msg::NoButton},
                                       1, 1) == 0) {
-            ReadFilesAgainAfterOutsideChange(ctx_);
+            ReadFileAgain(ctx_, path);
         }
     });
     askingAboutDisk_ = false;

@@ -1,7 +1,13 @@
 #include "app/commands.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "app/context.h"
 #include "app/startup.h"
+#include "data/data_reader.h"
+#include "data/loader.h"
+#include "editing/history.h"
 #include "messages.h"
 #include "saving/save_file.h"
 #include "text/parser.h"
@@ -123,14 +129,61 @@ void menChangeDatapath(AppContext& ctx)
     showAgain(ctx, place);
 }
 
-void ReadFilesAgainAfterOutsideChange(AppContext& ctx)
+bool ReadFileAgain(AppContext& ctx, const std::string& dataPath)
 {
-    if (!ConfirmDiscardChanges(ctx))
-        return;
+    LoadedSource* source = nullptr;
+    for (auto& s : ctx.LoadedSources)
+        if (ctx.DataFile(s.Name + ".dat") == dataPath)
+            source = &s;
+    if (!source)
+        return false;
+    std::string definition, reason;
+    const std::string definitionPath = ctx.ProgramFile(source->Name + ".cfg");
+    if (!ReadWholeFile(definitionPath, definition, &reason)) {
+        ctx.MsgBox(msg::CantReadDefinition + definitionPath + ": " + reason, MsgButtons::OK, MsgIcon::Exclamation);
+        return false;
+    }
+
+    // Read as the load read it: the same definition with the variables as they were then.
+    AppContext scratch(ctx.UI, ctx.FS);
+    scratch.ProgramDir = ctx.ProgramDir;
+    scratch.DataPath = ctx.DataPath;
+    scratch.Parser.RestoreVars(source->VarNames, source->VarValues);
+    scratch.Parser.Clock = ctx.Parser.Clock;
+    scratch.CurrentFileName = source->Name;
+    DataFileReader reader;
+    if (!reader.Open(dataPath)) {
+        ctx.MsgBox(msg::CantOpenDataFile + dataPath + ": " + std::strerror(errno), MsgButtons::OK,
+                   MsgIcon::Exclamation);
+        return false;
+    }
+    clsFileEmu buffer;
+    SetProgramText(buffer, definition);
+    scratch.Reader = &reader;
+    ReadDefinitionBlocks(scratch, buffer);
+    scratch.Reader = nullptr;
+
+    std::vector<int> places;
+    for (std::size_t f = 0; f < ctx.Files.Count(); ++f)
+        for (const clsStructure* node : source->Nodes)
+            if (ctx.Files[f].get() == node)
+                places.push_back(static_cast<int>(f + 1));
+    if (places.size() != scratch.Files.Count())
+        return false;
     const ShownPlace place = shownPlace(ctx);
-    if (ReloadFiles(ctx))
-        DataPathLoop(ctx);
+    source->Nodes.clear();
+    for (std::size_t n = 0; n < places.size(); ++n) {
+        ctx.History->Forget(places[n]);
+        ctx.Files.Item(places[n]) = std::move(scratch.Files.Item(static_cast<long long>(n + 1)));
+        source->Nodes.push_back(ctx.Files.Item(places[n]).get());
+    }
+    ctx.ReadFailures += scratch.ReadFailures;
+    ctx.DiskRecords[dataPath] = RecordOf(ctx.FS, dataPath);
+    ++ctx.TreeVersion;
+    // Pages of the tree before are stale now: their positions may name other elements.
+    ++ctx.LoadGeneration;
     showAgain(ctx, place);
+    return true;
 }
 
 bool menStartUpMax(AppContext& ctx)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace quelmar {
 
 struct AppContext;
@@ -14,10 +16,11 @@ void menReloadAll(AppContext& ctx);
 void menReadAgainSyntCheck(AppContext& ctx);
 // "Change datapath and read new files": a first cancel changes nothing; a later one quits.
 void menChangeDatapath(AppContext& ctx);
-// A data file was changed by another program and the user wants it read again: the data
-// files are read again (after the unsaved-changes question, when other files have any), and
-// the list and the page show the new tree.
-void ReadFilesAgainAfterOutsideChange(AppContext& ctx);
+// A data file (its full path) was changed by another program and the user wants it read
+// again: its nodes are read anew in their places, their undo steps are dropped, and the
+// list and the page show the new tree; unsaved changes of other files stay, with their
+// steps. A file no load read is not touched. False when it could not be read (said).
+bool ReadFileAgain(AppContext& ctx, const std::string& dataPath);
 // "Start up maximized": switches the setting; returns whether its check mark shows.
 bool menStartUpMax(AppContext& ctx);
 

@@ -1,5 +1,7 @@
 #include "editing/history.h"
 
+#include <algorithm>
+
 #include "app/context.h"
 #include "messages.h"
 #include "text/parser.h"
@@ -88,6 +90,15 @@ std::vector<int> EditHistory::ChangedFiles() const
 }
 
 void EditHistory::MarkSaved(int file) { saved_[file] = top(file); }
+
+void EditHistory::Forget(int file)
+{
+    auto ofFile = [file](const Step& step) { return step.Where.at(0) == file; };
+    undo_.erase(std::remove_if(undo_.begin(), undo_.end(), ofFile), undo_.end());
+    redo_.erase(std::remove_if(redo_.begin(), redo_.end(), ofFile), redo_.end());
+    applied_.erase(file);
+    saved_.erase(file);
+}
 
 std::string EditCaption(const std::string& field, const std::string& elementName)
 {

@@ -53,6 +53,10 @@ public:
     // The node has just been written to its data file.
     void MarkSaved(int file);
 
+    // Top-level node `file` was read anew: its steps no longer fit its tree and are dropped;
+    // the steps of other nodes stay.
+    void Forget(int file);
+
     std::size_t UndoCount() const { return undo_.size(); }
     std::size_t RedoCount() const { return redo_.size(); }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/commands.h"
+#include <functional>
 #include "app/startup.h"
 #include "editing/entries.h"
 #include "editing/entry_picker.h"
@@ -300,6 +301,48 @@ TEST(StalePage, AReloadShowsTheSameElementFromTheNewTree)
     EXPECT_EQ(s.UI.Navigations, std::vector<std::string>{s.Ctx.ProgramFile("temp.html")});
     EXPECT_EQ(s.Ctx.PageGeneration, s.Ctx.LoadGeneration);
     EXPECT_NE(ReadFile(s.Ctx.ProgramFile("temp.html")).find("Bow"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// A file another program changed is read again alone: its nodes take their places, its
+// steps go; another file's unsaved edit stays, and stays undoable.
+TEST(ReadAgain, OnlyTheChangedFileIsReadAgainAndOtherEditsStay)
+{
+    Editing s;
+    s.UI.InputAnswers = {std::string("9")};
+    ShowFile(s.Ctx, "kinds.dat");
+    menAddNewEntry(s.Ctx);  // an unsaved edit of kinds.dat
+    s.UI.EditorAnswers = {{false, "Mine"}};
+    ShowFile(s.Ctx, "weapons.dat");
+    List1_Click(s.Ctx, 0);
+    s.Go("edit2at1-1:///");
+    s.Ctx.ShownFileIndex = 1;
+    ASSERT_TRUE(menFileSave(s.Ctx));
+    const std::string kinds = DumpFiles(s.Ctx.Files).substr(DumpFiles(s.Ctx.Files).find("[kinds.dat"));
+
+    std::string data = ReadFile(s.Set.DataDir + "/weapons.dat");
+    data.replace(data.find("Mine;"), 5, "Theirs;");
+    s.Set.Data("weapons.dat", data);
+    s.UI.Messages.clear();
+    s.UI.Navigations.clear();
+    ASSERT_TRUE(ReadFileAgain(s.Ctx, s.Set.DataDir + "/weapons.dat"));
+    EXPECT_TRUE(s.UI.Messages.empty());
+    EXPECT_TRUE(s.UI.Questions.empty()) << "no unsaved change of this file is thrown away";
+    EXPECT_EQ(s.Value(1, 2), "Theirs");
+    EXPECT_EQ(DumpFiles(s.Ctx.Files).substr(DumpFiles(s.Ctx.Files).find("[kinds.dat")), kinds);
+    EXPECT_EQ(s.Ctx.History->ChangedFiles(), std::vector<int>{2});
+    EXPECT_EQ(s.Ctx.History->UndoCaption(), "Undo add to kinds.dat");
+    EXPECT_EQ(s.Ctx.List1.ListIndex, 0);
+    EXPECT_EQ(s.UI.Navigations, std::vector<std::string>{s.Ctx.ProgramFile("temp.html")});
+    EXPECT_NE(ReadFile(s.Ctx.ProgramFile("temp.html")).find("Theirs"), std::string::npos);
+    // The next save of it finds the file as read: no question.
+    EXPECT_TRUE(menFileSave(s.Ctx));
+    EXPECT_TRUE(s.UI.Questions.empty());
+    ASSERT_TRUE(menEditUndo(s.Ctx));
+    EXPECT_FALSE(s.Changed());
 }
 
 } // namespace
