@@ -258,8 +258,13 @@ void Form1::UpdateChangeMarks()
 
 void Form1::OnDataFileChanged(const QString& qpath)
 {
-    if (QuitRequested() || askingAboutDisk_ || QApplication::activeModalWidget())
+    if (QuitRequested())
         return;
+    // A dialog is open (or the question about another file): asked once it is closed.
+    if (askingAboutDisk_ || QApplication::activeModalWidget()) {
+        QTimer::singleShot(500, this, [this, qpath] { OnDataFileChanged(qpath); });
+        return;
+    }
     UpdateChangeMarks();
     std::string path;
     for (const auto& [known, record] : ctx_.DiskRecords)
