@@ -5,7 +5,6 @@
 #include "messages.h"
 #include "saving/disk_record.h"
 #include "saving/file_system.h"
-#include "saving/read_back.h"
 #include "saving/safe_save.h"
 #include "saving/writer.h"
 #include "text/parser.h"
@@ -13,20 +12,6 @@
 namespace quelmar {
 
 namespace {
-
-// Nodes whose data the tree does not hold completely: a list the reader stopped at its
-// limit, or a block whose reading failed (it keeps no definition lines). Writing them would
-// drop the unread rest of the data file.
-bool holdsAllItsData(const clsStructure& block)
-{
-    if (block.StoppedAtLimit || (!block.ScriptBlock && block.BlockCommand.empty()))
-        return false;
-    for (const auto& element : block.SubStructs)
-        for (const auto& nested : element->SubStructs)
-            if (!holdsAllItsData(*nested))
-                return false;
-    return true;
-}
 
 // Positions in Files of the nodes a save of S writes before it ("writefirst:").
 std::vector<int> writtenFirst(AppContext& ctx, const clsStructure& S)
@@ -124,22 +109,9 @@ bool SaveFileNode(AppContext& ctx, int file, bool announce)
     }
 
     const std::vector<int> first = writtenFirst(ctx, S);
-    bool complete = holdsAllItsData(S);
-    for (int X : first)
-        complete = complete && holdsAllItsData(*ctx.Files.Item(X));
-    if (!complete) {
-        couldntSave(ctx, path, msg::NotReadCompletely);
+    std::string text;
+    if (!CheckedSaveText(ctx, S, path, text))
         return false;
-    }
-
-    const std::string text = BuildSaveText(ctx, S);
-    // Definitions with lines the writer cannot reproduce would give a file whose every later
-    // line is read for the wrong field; such a save is refused before anything is touched.
-    if (const std::string difference = ctx.FS.FileExists(path) ? ReadBackDifference(ctx, S, text) : std::string();
-        !difference.empty()) {
-        couldntSave(ctx, path, msg::WouldNotReadBack + difference + "." + msg::CrLf + msg::NothingWritten);
-        return false;
-    }
 
     try {
         if (!ctx.FS.FileExists(path))

@@ -40,6 +40,20 @@ void writeFields(const clsStructure& E, std::string_view indent, bool afterLists
     }
 }
 
+// Nodes whose data the tree does not hold completely: a list the reader stopped at its
+// limit, or a block whose reading failed (it keeps no definition lines). Writing them would
+// drop the unread rest of the data file.
+bool holdsAllItsData(const clsStructure& block)
+{
+    if (block.StoppedAtLimit || (!block.ScriptBlock && block.BlockCommand.empty()))
+        return false;
+    for (const auto& element : block.SubStructs)
+        for (const auto& nested : element->SubStructs)
+            if (!holdsAllItsData(*nested))
+                return false;
+    return true;
+}
+
 std::vector<const clsStructure*> writtenFirst(AppContext& ctx, const clsStructure& S)
 {
     static constexpr std::string_view kWriteFirst = "writefirst:";
@@ -104,5 +118,29 @@ std::string BuildSaveText(AppContext& ctx, const clsStructure& S)
 }
 
 bool menFileSave(AppContext& ctx) { return SaveFileNode(ctx, ctx.ShownFileIndex, true); }
+
+bool CheckedSaveText(AppContext& ctx, const clsStructure& S, const std::string& path, std::string& out)
+{
+    bool complete = holdsAllItsData(S);
+    for (const clsStructure* X : writtenFirst(ctx, S))
+        complete = complete && holdsAllItsData(*X);
+    if (!complete) {
+        ctx.MsgBox(msg::CouldntSave + path + ": " + msg::NotReadCompletely, MsgButtons::OK, MsgIcon::Critical);
+        return false;
+    }
+
+    const std::string text = BuildSaveText(ctx, S);
+    // Definitions with lines the writer cannot reproduce would give a file whose every later
+    // line is read for the wrong field; such a save is refused before anything is touched.
+    if (const std::string difference = ctx.FS.FileExists(path) ? ReadBackDifference(ctx, S, text) : std::string();
+        !difference.empty()) {
+        ctx.MsgBox(msg::CouldntSave + path + ": " + msg::WouldNotReadBack + difference + "." + msg::CrLf +
+                       msg::NothingWritten,
+                   MsgButtons::OK, MsgIcon::Critical);
+        return false;
+    }
+    out = text;
+    return true;
+}
 
 } // namespace quelmar

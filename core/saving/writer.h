@@ -13,6 +13,11 @@ struct AppContext;
 // file as it was.
 bool menFileSave(AppContext& ctx);
 
+// The text a save of top-level node S to `path` writes, into `out`, once the tree passed the
+// checks that need no file: every list read completely, and the text reads back as the tree
+// is. False after a refusal, which has been shown; nothing is written then.
+bool CheckedSaveText(AppContext& ctx, const clsStructure& S, const std::string& path, std::string& out);
+
 // The text the save writes for top-level node S (with the nodes its "writefirst:" names).
 std::string BuildSaveText(AppContext& ctx, const clsStructure& S);
 
