@@ -12,6 +12,7 @@
 
 #include "app/context.h"
 #include "data/loader.h"
+#include "example_copy.h"
 #include "editing/history.h"
 #include "failing_fs.h"
 #include "fixture.h"
@@ -29,8 +30,8 @@ using Op = FailingFileSystem::Op;
 
 namespace {
 
-struct GuardSet {
-    quelmar::test::TempDataSet Set;
+// The bundled example, loaded, with the first weapon renamed: a save has something to write.
+struct GuardSet : quelmar::test::ExampleCopy {
     quelmar::test::ScriptedUI UI;
     FailingFileSystem FS;
     AppContext Ctx{UI, FS};
@@ -39,10 +40,6 @@ struct GuardSet {
 
     GuardSet()
     {
-        for (const char* name : {"weapons.cfg", "kinds.cfg", "files.cfg"})
-            Set.Program(name, ReadFile(std::string(QUELMAR_EXAMPLES_DIR "/small/program/") + name));
-        for (const char* name : {"weapons.dat", "kinds.dat"})
-            Set.Data(name, ReadFile(std::string(QUELMAR_EXAMPLES_DIR "/small/data/") + name));
         Set.Data("weapons.dat.bak", "the former backup\r\n");
         Ctx.ProgramDir = Set.ProgramDir;
         Ctx.DataPath = Set.DataDir;
@@ -53,14 +50,7 @@ struct GuardSet {
         Expected = BuildSaveText(Ctx, *Ctx.Files.Item(1));
     }
     std::string Path() const { return Set.DataDir + "/weapons.dat"; }
-    std::vector<std::string> Folder() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(Set.DataDir))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> Folder() const { return DataFolder(); }
 };
 
 const std::vector<std::string> kFolder{"kinds.dat", "weapons.dat", "weapons.dat.bak"};
