@@ -140,6 +140,14 @@ inline constexpr const char* LogNotKept = "The load log is not kept.";
 inline constexpr const char* NotWindows1252 = "This character cannot be stored in a data file (Windows-1252): ";
 inline constexpr const char* InternalError = "Internal error: ";
 
+// The modder's tools
+inline constexpr const char* LinkingElementsSuffix = " elements link to this one.";
+inline constexpr const char* KeepValueAnyway = "Keep this value anyway?";
+inline constexpr const char* SearchAllTitle = "Search in all files";
+inline constexpr const char* NothingFoundPrefix = "Nothing found for: ";
+inline constexpr const char* SavedPrefix = "Saved ";
+inline constexpr const char* MoreRowsSuffix = " more rows &mdash; show all";
+
 // Pages and link values
 inline constexpr const char* TempHtml = "temp.html";
 inline constexpr const char* LinkToUnknownFile = "ERR: link to:unknown file ";

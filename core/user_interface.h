@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "workbench/field_ref.h"
+
 namespace quelmar {
 
 enum class MsgButtons { OK, OKCancel, YesNo };
@@ -13,6 +15,7 @@ enum class MsgResult { OK, Cancel, Yes, No };
 struct frmSplash;
 class frmSelectEntry;
 class frmChooseStyle;
+class ValueEditorRequest;
 
 struct ValueEditorResult {
     bool Aborted = true;
@@ -66,6 +69,29 @@ public:
     // The HTML view IE.
     virtual void Navigate2(const std::string& /*url*/) {}
     virtual void RefreshView() {}
+
+    // The modder's tools. Each default keeps a user interface without them as it was.
+
+    // The value editor with the field's options and value check (workbench/value_check.h):
+    // returns after OK (once request.ConfirmOK agreed) or Cancel. The default is the plain
+    // editor.
+    virtual ValueEditorResult ShowCheckedValueEditor(ValueEditorRequest& request);
+    // One row of the element list got a new text (its element's id or name changed).
+    virtual void ListRowChanged(int /*row*/, const std::string& /*text*/) {}
+    // The page of element E of file F is on show (after every build, refreshes included);
+    // 0, 0 when no element's page is. The "Referenced by" panel asks ReferencesTo here.
+    virtual void ShownElementChanged(int /*file*/, int /*element*/) {}
+    // After the page on show was built: mark and scroll to the row that holds the link
+    // target `editTarget` ("edit...://", FieldRef::EditTarget).
+    virtual void MarkFieldRow(const std::string& /*editTarget*/) {}
+    // Back and Forward have something to go to, or not.
+    virtual void HistoryChanged(bool /*canGoBack*/, bool /*canGoForward*/) {}
+    // The results of "Search in all files" for `text` (maybe none).
+    virtual void ShowSearchResults(const std::string& /*text*/, const std::vector<FieldRef>& /*hits*/) {}
+    // The status bar: the shown file and its element count (after every ShowFile), and a
+    // passing message ("Saved FILE", the search's "nothing found").
+    virtual void StatusShownFile(const std::string& /*fileName*/, int /*elementCount*/) {}
+    virtual void StatusMessage(const std::string& /*text*/) {}
 };
 
 } // namespace quelmar

@@ -22,6 +22,7 @@ class frmSelectEntry;
 class FileSystem;
 class LinkIndex;
 class ProblemSink;
+struct Workbench;
 
 // A file a load could not read (files.cfg, a definition file, a data file that exists but
 // cannot be opened): shown to the user, and kept for quelmar-cli's exit status.
@@ -66,6 +67,7 @@ struct AppContext {
     std::string DataPath;
     std::string StyleFile;
     bool StartMaximized = false;
+    int ListWidth = 0;  // the element list's width the user gave it (twips); 0: the start size
 
     // Shared state of a load.
     bool SyntaxCheckMode = false;
@@ -89,6 +91,8 @@ struct AppContext {
     unsigned long TreeVersion = 0;
     // ResolveLink's index of file names and ids, kept between calls (view/link_index.h).
     std::shared_ptr<LinkIndex> Links;
+    // The modder's tools: who links here, history, layout (workbench/workbench.h).
+    std::shared_ptr<Workbench> Work;
 
     // Page builder and editing.
     int ShownFileIndex = 0;  // 1-based position in Files; 0 before any file was shown

@@ -25,6 +25,16 @@ public:
     // during the current showing: OK without a selection and the close box choose nothing.
     bool Chose = false;
 
+    // The filter box: only rows whose id or name contains Filter (letter case ignored) are
+    // shown; the "-1" row only while the filter is empty. Visible holds the shown rows'
+    // numbers (into Rows) in order. When the selected row is filtered out, the selection
+    // moves to the first shown element row (none when no row is shown).
+    std::string Filter;
+    std::vector<int> Visible;
+    void SetFilter(const std::string& text);
+    // A double-click on row `row` (into Rows) chooses it as OK would.
+    void DoubleClick(int row);
+
     void ShowFile(const std::string& fileName);
     void SelectId(const std::string& id);
     void cmdOK();

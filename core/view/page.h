@@ -16,8 +16,16 @@ void ShowFile(AppContext& ctx, const std::string& FName);
 // (refreshing the view when OnlyRefresh). Does nothing while no row is selected.
 void ShowEntry(AppContext& ctx, bool OnlyRefresh);
 
-// The page text ShowEntry writes, or nothing while no row is selected.
+// The page of the element selected in the list, whole, or nothing while no row is selected.
 std::optional<std::string> BuildEntryPage(AppContext& ctx);
+
+// What the view gets (ShowEntry writes it to temp.html): the whole page, except that a
+// nested table of more than kViewRowLimit rows shows its first kViewRowLimit rows and then a
+// row "N more rows — show all" that links to "more" + its id path + "://" (unless the
+// table's path is in the workbench's ShownWhole). Pages without such a table are the same
+// bytes as BuildEntryPage's.
+inline constexpr int kViewRowLimit = 1000;
+std::optional<std::string> BuildViewPage(AppContext& ctx);
 
 // The start page: the style sheet, the heading and a link to every file.
 std::string BuildStartPage(AppContext& ctx);
