@@ -43,6 +43,11 @@ void ReadOptions(AppContext& ctx)
                     ctx.StyleFile = parser.Words(1);
             } else if (command == "start_maximized") {
                 ctx.StartMaximized = true;
+            } else if (command == "list_width") {
+                // Older versions ignore this line; a width that is no plain number is ignored.
+                const std::string width = parser.WordCount() >= 1 ? parser.Words(1) : std::string();
+                if (!width.empty() && width.size() < 7 && width.find_first_not_of("0123456789") == std::string::npos)
+                    ctx.ListWidth = std::stoi(width);
             }
         }
     }
@@ -55,6 +60,8 @@ bool WriteOptions(AppContext& ctx)
     std::string text = "style \"" + ctx.StyleFile + "\"" + msg::CrLf;
     if (ctx.StartMaximized)
         text += std::string("start_maximized") + msg::CrLf;
+    if (ctx.ListWidth > 0)
+        text += "list_width " + std::to_string(ctx.ListWidth) + msg::CrLf;
     return ReplaceProgramFile(FileSystem::Real(), ctx.ProgramFile(msg::OptionsFile), text);
 }
 

@@ -4,12 +4,13 @@ namespace quelmar {
 
 struct AppContext;
 
-// Reads options.txt of the program folder (style sheet, start maximized); a later line
-// overrides an earlier one. Then an empty StyleFile becomes "default.css".
+// Reads options.txt of the program folder (style sheet, start maximized, the list's width
+// the user gave it); a later line overrides an earlier one. Then an empty StyleFile becomes
+// "default.css".
 void ReadOptions(AppContext& ctx);
 
-// Writes options.txt anew from StyleFile and StartMaximized; false when it cannot be
-// written.
+// Writes options.txt anew from StyleFile and StartMaximized, and ListWidth once the user
+// has set one; false when it cannot be written.
 bool WriteOptions(AppContext& ctx);
 
 } // namespace quelmar

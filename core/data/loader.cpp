@@ -15,6 +15,7 @@
 #include "saving/disk_record.h"
 #include "saving/file_system.h"
 #include "saving/safe_save.h"
+#include "workbench/tree_events.h"
 
 namespace quelmar {
 
@@ -117,6 +118,7 @@ void ReadDefinitionBlocks(AppContext& ctx, clsFileEmu& buffer)
 bool LoadAllFiles(AppContext& ctx)
 {
     ++ctx.TreeVersion;
+    NoteTreeReplaced(ctx);
     ctx.LoadProblems.clear();
     // A reload empties the catalogue first; what was read before it is gone.
     if (ctx.Files.Empty()) {

@@ -9,6 +9,9 @@
 #include "text/numeric.h"
 #include "text/vb_error.h"
 #include "view/page.h"
+#include "workbench/new_id.h"
+#include "workbench/references.h"
+#include "workbench/tree_events.h"
 
 namespace quelmar {
 
@@ -29,18 +32,10 @@ void menAddNewEntry(AppContext& ctx)
     if (!file)
         return;
 
-    const std::optional<std::string> answer = ctx.UI.InputBox(msg::IdPrompt, msg::ProgramTitle, std::string());
-    if (!answer || !IsNumeric(*answer)) {
-        ctx.MsgBox(msg::NotANumberAnswer, MsgButtons::OK, MsgIcon::Critical, msg::ErrorTitle);
+    const std::optional<std::string> answer = AskNewId(ctx, *file);
+    if (!answer)
         return;
-    }
     const std::string& id = *answer;
-    for (const auto& element : file->SubStructs) {
-        if (element->id == id) {
-            ctx.MsgBox(msg::IdExists);
-            return;
-        }
-    }
 
     const std::size_t before = file->SubStructs.Count();
     try {
@@ -66,6 +61,7 @@ void menAddNewEntry(AppContext& ctx)
     }
     ++ctx.TreeVersion;
     RecordAdd(ctx, {ctx.ShownFileIndex}, static_cast<long long>(file->SubStructs.Count()));
+    NoteElementInserted(ctx, ctx.ShownFileIndex, static_cast<int>(file->SubStructs.Count()));
     ShowFile(ctx, file->Name);
 }
 
@@ -75,10 +71,12 @@ void menFileDelEntry(AppContext& ctx)
     const int row = ctx.List1.ListIndex;
     if (!file || row < 0 || static_cast<std::size_t>(row) >= file->SubStructs.Count())
         return;
-    if (ctx.MsgBox(msg::ReallyDelete, MsgButtons::YesNo, MsgIcon::Exclamation, msg::DeleteTitle) != MsgResult::Yes)
+    const std::string question = DeleteQuestion(ctx, ctx.ShownFileIndex, row + 1);
+    if (ctx.MsgBox(question, MsgButtons::YesNo, MsgIcon::Exclamation, msg::DeleteTitle) != MsgResult::Yes)
         return;
 
     DeleteElement(ctx, {ctx.ShownFileIndex}, row + 1);
+    NoteElementRemoved(ctx, ctx.ShownFileIndex, row + 1);
     ShowFile(ctx, file->Name);
     // The element that moved up into the deleted one's row is shown in its place; the last
     // row's deletion shows the row before it. The page of the deleted element must not stay

@@ -23,6 +23,42 @@ void frmSelectEntry::ShowFile(const std::string& fileName)
     Rows.emplace_back(NoMinus1 ? msg::MinusOneInvalidRow : msg::MinusOneNothing);
     for (const auto& element : file.SubStructs)
         Rows.push_back(element->id + " " + element->Name);
+    Filter.clear();
+    Visible.resize(Rows.size());
+    for (std::size_t r = 0; r < Rows.size(); ++r)
+        Visible[r] = static_cast<int>(r);
+}
+
+void frmSelectEntry::SetFilter(const std::string& text)
+{
+    Filter = text;
+    Visible.clear();
+    bool selectionShown = false;
+    for (std::size_t r = 0; r < Rows.size(); ++r) {
+        // The "-1" row is no element: it has no id or name to match.
+        const bool shown = Filter.empty() || (r > 0 && ContainsNoCase(Rows[r], Filter));
+        if (!shown)
+            continue;
+        Visible.push_back(static_cast<int>(r));
+        if (static_cast<int>(r) == ListIndex)
+            selectionShown = true;
+    }
+    if (selectionShown)
+        return;
+    ListIndex = -1;
+    for (int r : Visible)
+        if (r > 0) {
+            ListIndex = r;
+            break;
+        }
+}
+
+void frmSelectEntry::DoubleClick(int row)
+{
+    if (row < 0 || static_cast<std::size_t>(row) >= Rows.size())
+        return;
+    ListIndex = row;
+    cmdOK();
 }
 
 // The listed file, or null when none is listed or it is no longer in the catalogue.

@@ -11,4 +11,11 @@ std::string EditValue(AppContext& ctx, const std::string& description, const std
     return result.Aborted ? std::string() : std::move(result.Text);
 }
 
+std::string EditValue(AppContext& ctx, ValueEditorRequest& request)
+{
+    ValueEditorResult result = ctx.UI.ShowCheckedValueEditor(request);
+    ctx.EditAborted = result.Aborted;
+    return result.Aborted ? std::string() : std::move(result.Text);
+}
+
 } // namespace quelmar

@@ -149,6 +149,7 @@ bool SaveFileNode(AppContext& ctx, int file, bool announce)
     ctx.History->MarkSaved(file);
     for (int X : first)
         ctx.History->MarkSaved(X);
+    ctx.UI.StatusMessage(msg::SavedPrefix + S.Name.str());
     if (announce)
         ctx.MsgBox(msg::Done);
     return true;

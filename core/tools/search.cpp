@@ -30,6 +30,7 @@ void menSearch(AppContext& ctx)
             return;
         }
     }
+    ctx.UI.StatusMessage(msg::NothingFoundPrefix + ctx.SearchText);
 }
 
 } // namespace quelmar

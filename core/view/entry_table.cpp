@@ -1,6 +1,7 @@
 #include <charconv>
 
 #include "app/context.h"
+#include "messages.h"
 #include "text/append_number.h"
 #include "text/vb_error.h"
 #include "view/entry_table.h"
@@ -13,13 +14,27 @@ namespace {
 
 // One pass over the tree, appending to one text; idStr grows by "-I" for a nested table
 // and is cut back afterwards, so no text is copied per row.
-void appendTable(AppContext& ctx, std::string& out, const clsStructure& St, std::string& idStr, int level)
+// The view's limit: with `view`, a nested table of more rows than kViewRowLimit (fields and
+// nested nodes together) whose path is not in `*shownWhole` ends after that many rows with a
+// link that shows it whole.
+struct ViewLimit {
+    bool view = false;
+    const std::set<std::string>* shownWhole = nullptr;
+};
+
+void appendTable(AppContext& ctx, std::string& out, const clsStructure& St, std::string& idStr, int level,
+                 const ViewLimit& limit)
 {
     out += "<table border=1 class=\"table";
     AppendNumber(out, level);
     out += "\">\r\n";
     const int fieldCount = static_cast<int>(St.Entries.Count());
-    for (int i = 1; i <= fieldCount; ++i) {
+    const std::size_t rowCount = St.Entries.Count() + St.SubStructs.Count();
+    std::size_t shownRows = rowCount;
+    if (limit.view && level > 1 && rowCount > static_cast<std::size_t>(kViewRowLimit) &&
+        !(limit.shownWhole && limit.shownWhole->count(idStr)))
+        shownRows = kViewRowLimit;
+    for (int i = 1; i <= fieldCount && static_cast<std::size_t>(i) <= shownRows; ++i) {
         out += "<tr><td><b>";
         AppendHtmlEscaped(out, St.Entries[static_cast<std::size_t>(i - 1)].Name);
         out += "</b></td><td>";
@@ -31,7 +46,7 @@ void appendTable(AppContext& ctx, std::string& out, const clsStructure& St, std:
         out += "://\">[edit]</a></td> </tr>\r\n";
     }
     const std::size_t subCount = St.SubStructs.Count();
-    for (std::size_t k = 0; k < subCount; ++k) {
+    for (std::size_t k = 0; k < subCount && St.Entries.Count() + k < shownRows; ++k) {
         const clsStructure& sub = *St.SubStructs[k];
         const long long i = static_cast<long long>(k + 1);
         out += "\r\n\r\n<tr><td><b>";
@@ -62,9 +77,17 @@ void appendTable(AppContext& ctx, std::string& out, const clsStructure& St, std:
         const std::size_t idLength = idStr.size();
         idStr += '-';
         AppendNumber(idStr, i);
-        appendTable(ctx, out, sub, idStr, level + 1);
+        appendTable(ctx, out, sub, idStr, level + 1, limit);
         idStr.resize(idLength);
         out += "</td></tr>";
+    }
+    if (shownRows < rowCount) {
+        out += "\r\n\r\n<tr><td colspan=3><a class=\"more\" href=\"more";
+        out += idStr;
+        out += "://\">";
+        AppendNumber(out, static_cast<long long>(rowCount - shownRows));
+        out += msg::MoreRowsSuffix;
+        out += "</a></td></tr>";
     }
     out += "\r\n</table>";
 }
@@ -85,7 +108,14 @@ long long readPosition(std::string_view part)
 void AppendTable(AppContext& ctx, std::string& out, const clsStructure& St, const std::string& idStr, int level)
 {
     std::string path = idStr;
-    appendTable(ctx, out, St, path, level);
+    appendTable(ctx, out, St, path, level, ViewLimit{});
+}
+
+void AppendViewTable(AppContext& ctx, std::string& out, const clsStructure& St, const std::string& idStr,
+                     const std::set<std::string>* shownWhole, int level)
+{
+    std::string path = idStr;
+    appendTable(ctx, out, St, path, level, ViewLimit{true, shownWhole});
 }
 
 std::string GetTable(AppContext& ctx, const clsStructure& St, const std::string& idStr, int level)

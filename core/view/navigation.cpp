@@ -17,6 +17,10 @@
 #include "view/navigation.h"
 #include "view/page.h"
 #include "view/value_display.h"
+#include "workbench/field_edit.h"
+#include "workbench/tree_events.h"
+#include "workbench/value_check.h"
+#include "workbench/workbench.h"
 
 namespace quelmar {
 
@@ -71,7 +75,7 @@ void setValue(AppContext& ctx, long long I, const std::string& P, const std::str
         clsStructureEntry& field = fieldOf(ctx, I, P);
         const std::string before = field.Value;
         const std::string idBefore = NodeAt(ctx, element).id.str();
-        field.Value = value;
+        SetFieldValue(ctx, P, I, value);
         RecordValueEdit(ctx, element, I, before, idBefore);
     } catch (const VbError&) {
     }
@@ -150,6 +154,23 @@ void editLinkField(AppContext& ctx, long long I, const std::string& P, const cls
     refresh(ctx, Cancel);
 }
 
+// The link target of a field's "else" option, for an "mch" value "-1" whose own option is
+// plain text ("-1=none else=link:items"): the value still links, and the picker is where
+// another element is chosen.
+std::optional<std::string> minusOneLinkTarget(AppContext& ctx, const clsStructureEntry& field)
+{
+    if (field.Typ != "mch" || field.Value != "-1")
+        return std::nullopt;
+    modParser& parser = ctx.Parser;
+    parser.ParseLine(field.EntryCommand);
+    if (!parser.HasParam("else"))
+        return std::nullopt;
+    const std::string meaning = parser.GetParam("else");
+    if (meaning.compare(0, 5, "link:") != 0)
+        return std::nullopt;
+    return meaning.substr(5);
+}
+
 void editField(AppContext& ctx, const std::string& X, bool& Cancel)
 {
     long long I = 0;
@@ -168,9 +189,13 @@ void editField(AppContext& ctx, const std::string& X, bool& Cancel)
             editLinkField(ctx, I, P, *field, meaning.substr(5), Cancel);
             return;
         }
+        if (auto target = minusOneLinkTarget(ctx, *field)) {
+            editLinkField(ctx, I, P, *field, *target, Cancel);
+            return;
+        }
     }
-    const std::string prompt = editPrompt(ctx, *field);
-    const std::string text = EditValue(ctx, prompt, field->Value);
+    ValueEditorRequest request(ctx, editPrompt(ctx, *field), P, static_cast<int>(I));
+    const std::string text = EditValue(ctx, request);
     if (ctx.EditAborted)
         return;
     // The field is looked up again: nothing may hold on to the tree across a modal dialog.
@@ -190,6 +215,7 @@ void deleteNode(AppContext& ctx, const std::string& X, bool& Cancel)
         if (node.Sub(I).NotDeleteable)
             throw VbError::SubscriptOutOfRange();
         DeleteElement(ctx, ParseTreePath(ctx, P), I);
+        NoteNodeChanged(ctx, P);
     } catch (const VbError&) {
     }
     refresh(ctx, Cancel);
@@ -208,8 +234,19 @@ void addElement(AppContext& ctx, const std::string& X, bool& Cancel)
         ++ctx.TreeVersion;
         if (node.SubStructs.Count() > before)
             RecordAdd(ctx, block, static_cast<long long>(node.SubStructs.Count()));
+        NoteNodeChanged(ctx, X);
     } catch (const VbError&) {
     }
+    refresh(ctx, Cancel);
+}
+
+// "more" + P: the table at id path P, cut at the view's row limit, is shown whole.
+void showWhole(AppContext& ctx, const std::string& X, bool& Cancel)
+{
+    Workbench& work = WorkbenchOf(ctx);
+    work.ShownWhole.insert(X);
+    work.ShownWholeFile = ctx.ShownFileIndex;
+    work.ShownWholeElement = ctx.List1.ListIndex + 1;
     refresh(ctx, Cancel);
 }
 
@@ -259,7 +296,7 @@ void BeforeNavigate2(AppContext& ctx, const std::string& URL, bool& Cancel)
         void (*Handle)(AppContext&, const std::string&, bool&);
     };
     static constexpr Kind kinds[] = {
-        {"link", showLink}, {"edit", editField}, {"del", deleteNode}, {"add", addElement}};
+        {"link", showLink}, {"edit", editField}, {"del", deleteNode}, {"add", addElement}, {"more", showWhole}};
     for (const Kind& kind : kinds) {
         if (!startsWith(URL, kind.Word))
             continue;

@@ -10,6 +10,7 @@
 #include "text/vb_error.h"
 #include "view/entry_table.h"
 #include "view/page.h"
+#include "workbench/workbench.h"
 
 namespace quelmar {
 
@@ -34,7 +35,11 @@ std::optional<std::string> readStyle(const AppContext& ctx)
 }
 } // namespace
 
-std::optional<std::string> BuildEntryPage(AppContext& ctx)
+namespace {
+
+// The page; with `shownWhole`, as the view gets it (nested tables cut at the row limit,
+// save those named there).
+std::optional<std::string> buildPage(AppContext& ctx, bool forView, const std::set<std::string>* shownWhole)
 {
     if (ctx.List1.ListIndex < 0)
         return std::nullopt;
@@ -72,11 +77,31 @@ std::optional<std::string> BuildEntryPage(AppContext& ctx)
         AppendNumber(idStr, ctx.ShownFileIndex);
         idStr += '-';
         AppendNumber(idStr, e);
-        AppendTable(ctx, page, element, idStr, 1);
+        if (forView)
+            AppendViewTable(ctx, page, element, idStr, shownWhole, 1);
+        else
+            AppendTable(ctx, page, element, idStr, 1);
     } catch (const VbError&) {
         page.resize(beforeTable);
     }
     return page;
+}
+
+} // namespace
+
+std::optional<std::string> BuildEntryPage(AppContext& ctx) { return buildPage(ctx, false, nullptr); }
+
+std::optional<std::string> BuildViewPage(AppContext& ctx)
+{
+    Workbench& work = WorkbenchOf(ctx);
+    // Tables shown whole belong to the element they were opened on.
+    const int e = ctx.List1.ListIndex + 1;
+    if (work.ShownWholeFile != ctx.ShownFileIndex || work.ShownWholeElement != e) {
+        work.ShownWhole.clear();
+        work.ShownWholeFile = ctx.ShownFileIndex;
+        work.ShownWholeElement = e;
+    }
+    return buildPage(ctx, true, &work.ShownWhole);
 }
 
 bool WriteTempHtml(AppContext& ctx, const std::string& page)
@@ -89,7 +114,7 @@ bool WriteTempHtml(AppContext& ctx, const std::string& page)
 
 void ShowEntry(AppContext& ctx, bool OnlyRefresh)
 {
-    const std::optional<std::string> page = BuildEntryPage(ctx);
+    const std::optional<std::string> page = BuildViewPage(ctx);
     if (!page)
         return;
     // Showing a temp.html that could not be rewritten would show a stale or missing page
@@ -101,6 +126,7 @@ void ShowEntry(AppContext& ctx, bool OnlyRefresh)
         ctx.UI.RefreshView();
     else
         ctx.UI.Navigate2(ctx.ProgramFile(msg::TempHtml));
+    NoteElementShown(ctx, ctx.ShownFileIndex, ctx.List1.ListIndex + 1, !OnlyRefresh);
 }
 
 std::string BuildStartPage(AppContext& ctx)

@@ -20,6 +20,8 @@ void ShowFile(AppContext& ctx, const std::string& FName)
         ctx.ShownFileIndex = static_cast<int>(f + 1);
     }
     ctx.UI.ListRowsChanged(list.Rows);
+    if (ctx.ShownFileIndex >= 1 && static_cast<std::size_t>(ctx.ShownFileIndex) <= ctx.Files.Count())
+        ctx.UI.StatusShownFile(ctx.Files.Item(ctx.ShownFileIndex)->Name, list.ListCount());
 }
 
 } // namespace quelmar

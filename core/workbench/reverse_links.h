@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "workbench/field_ref.h"
@@ -52,7 +53,11 @@ private:
     };
 
     bool current(const AppContext& ctx) const;
+    void makeCurrent(AppContext& ctx);
     void build(AppContext& ctx);
+    // The (file, element) indexes, in order, of the elements holding links to F, E; leaves
+    // the target's key in lastKey_.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> holders(AppContext& ctx, int F, int E);
     void indexFile(AppContext& ctx, std::size_t f);
     std::uint32_t newSource(AppContext& ctx, const clsStructure& element);
     void dropSource(std::uint32_t slot);
@@ -64,6 +69,7 @@ private:
     std::vector<std::uint32_t> freeSources_;
     std::unordered_map<std::string, std::uint32_t> keyIds_;  // lower-case file name "\0" id
     std::vector<std::vector<std::uint32_t>> keySources_;      // source slots, one per linking element
+    std::uint32_t lastKey_ = 0;
 };
 
 // The context's index (made on first use).

@@ -26,10 +26,11 @@ public:
         : Description(std::move(description)), InitialText(std::move(initialText)), ctx_(ctx)
     {
     }
-    // For field I (1-based) of node St: the options of an "mch" or "par" field's definition
-    // line (-5 to 100, in rising order) and the checks of its type ("int", "dec"; an is_id
-    // field's value unique among the elements of its block).
-    ValueEditorRequest(AppContext& ctx, std::string description, const clsStructure& St, int I);
+    // For field I (1-based) of the node at id path P: the options of an "mch" or "par"
+    // field's definition line (-5 to 100, in rising order) and the checks of its type ("int",
+    // "dec"; an is_id field's value unique among the elements of its block). VbError when the
+    // path or the position names no field.
+    ValueEditorRequest(AppContext& ctx, std::string description, const std::string& P, int I);
 
     std::string Description;
     std::string InitialText;

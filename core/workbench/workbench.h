@@ -21,8 +21,14 @@ struct Workbench {
     int ShownWholeFile = 0, ShownWholeElement = 0;
     // Set while Back or Forward shows an element, so that it is not remembered again.
     bool Travelling = false;
+    // The last text of "Search in all files", offered again.
+    std::string SearchAllText;
 };
 
 Workbench& WorkbenchOf(AppContext& ctx);
+
+// The page of element E of file F went on show (`anew`: not a refresh of the same page):
+// remembered for Back and Forward unless they show it, and told to the user interface.
+void NoteElementShown(AppContext& ctx, int F, int E, bool anew);
 
 } // namespace quelmar

@@ -51,7 +51,8 @@ TEST_P(AddEntry, AsksForTheIdAndAppendsOrRefuses)
     menAddNewEntry(s.Ctx);
 
     ASSERT_EQ(s.UI.Prompts, std::vector<std::string>{msg::IdPrompt});
-    EXPECT_EQ(s.UI.InputDefaults, std::vector<std::string>{""});
+    // The box proposes the next free id: one more than the greatest (3, 7, 9).
+    EXPECT_EQ(s.UI.InputDefaults, std::vector<std::string>{"10"});
     if (c.message) {
         ASSERT_EQ(s.UI.Texts(), std::vector<std::string>{c.message});
     } else {

@@ -113,7 +113,10 @@ TEST(Navigation, EditStoresTheTypedValueAndRefreshesThePage)
 {
     Shown s;
     s.UI.EditorAnswers = {typed("7<"), typed("")};
+    // Values that do not fit the field's type are still stored once the user keeps them.
+    s.UI.MsgAnswers = {MsgResult::Yes, MsgResult::Yes};
     EXPECT_TRUE(s.Go("edit1at1-1:///"));
+    EXPECT_EQ(s.UI.Texts(), std::vector<std::string>{msg::KeepValueAnyway});
     EXPECT_EQ(s.UI.Prompts.back(), "Enter the new value for id");
     EXPECT_EQ(s.UI.EditorInitialTexts.back(), "1");
     EXPECT_FALSE(s.Ctx.EditAborted);

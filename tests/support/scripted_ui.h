@@ -10,6 +10,7 @@
 #include "app/style_chooser.h"
 #include "editing/entry_picker.h"
 #include "user_interface.h"
+#include "workbench/value_check.h"
 
 namespace quelmar::test {
 
@@ -91,6 +92,31 @@ public:
         EditorAnswers.pop_front();
         return r;
     }
+    // The checked editor: records what it offers, then plays the answers as a user would:
+    // an OK whose value the request does not confirm (the scripted answer to "Keep this
+    // value anyway?" was No) goes on with the next answer, the dialog still open.
+    struct EditorOffer {
+        std::vector<ValueOption> Options;
+        std::vector<std::string> Faults;  // Fault() of each typed answer
+    };
+    std::vector<EditorOffer> EditorOffers;
+    ValueEditorResult ShowCheckedValueEditor(ValueEditorRequest& request) override
+    {
+        Prompts.push_back(request.Description);
+        EditorInitialTexts.push_back(request.InitialText);
+        EditorOffers.push_back({request.Options, {}});
+        for (;;) {
+            if (EditorAnswers.empty())
+                throw std::runtime_error("unexpected value editor: " + request.Description);
+            auto r = EditorAnswers.front();
+            EditorAnswers.pop_front();
+            if (r.Aborted)
+                return r;
+            EditorOffers.back().Faults.push_back(request.Fault(r.Text));
+            if (request.ConfirmOK(r.Text))
+                return r;
+        }
+    }
     void ShowEntryPicker(frmSelectEntry& picker) override
     {
         if (PickerActions.empty())
@@ -130,6 +156,34 @@ public:
     void SplashUnload() override { ++SplashUnloads; }
     void ListRowsChanged(const std::vector<std::string>& rows) override { ListRows = rows; }
     void ListSelectionChanged(int row) override { ListSelection = row; }
+    void ListRowChanged(int row, const std::string& text) override
+    {
+        if (row >= 0 && static_cast<std::size_t>(row) < ListRows.size())
+            ListRows[static_cast<std::size_t>(row)] = text;
+        ChangedRows.push_back(row);
+    }
+    std::vector<int> ChangedRows;
+    std::vector<std::pair<int, int>> ShownElements;  // every ShownElementChanged
+    void ShownElementChanged(int file, int element) override { ShownElements.emplace_back(file, element); }
+    std::vector<std::string> MarkedRows;
+    void MarkFieldRow(const std::string& editTarget) override { MarkedRows.push_back(editTarget); }
+    bool CanGoBack = false, CanGoForward = false;
+    void HistoryChanged(bool back, bool forward) override
+    {
+        CanGoBack = back;
+        CanGoForward = forward;
+    }
+    std::vector<std::vector<FieldRef>> SearchResults;
+    void ShowSearchResults(const std::string&, const std::vector<FieldRef>& hits) override { SearchResults.push_back(hits); }
+    std::string StatusFile;
+    int StatusCount = -1;
+    void StatusShownFile(const std::string& fileName, int elementCount) override
+    {
+        StatusFile = fileName;
+        StatusCount = elementCount;
+    }
+    std::vector<std::string> StatusMessages;
+    void StatusMessage(const std::string& text) override { StatusMessages.push_back(text); }
     void Navigate2(const std::string& url) override { Navigations.push_back(url); }
     void RefreshView() override { ++Refreshes; }
 

@@ -1,0 +1,294 @@
+#include "workbench/reverse_links.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "app/context.h"
+#include "text/append_number.h"
+#include "view/link_index.h"
+#include "view/value_display.h"
+#include "workbench/workbench.h"
+
+namespace quelmar {
+
+namespace {
+
+constexpr std::string_view kLinkPrefix = "link:";
+
+void appendLower(std::string& out, std::string_view text)
+{
+    for (char c : text)
+        out.push_back((c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c);
+}
+
+bool inFiles(const AppContext& ctx, int F) { return F >= 1 && static_cast<std::size_t>(F) <= ctx.Files.Count(); }
+
+} // namespace
+
+ReverseLinkIndex& ReverseLinksOf(AppContext& ctx) { return WorkbenchOf(ctx).Refs; }
+
+void ReverseLinkIndex::Invalidate()
+{
+    built_ = false;
+    files_.clear();
+    sources_.clear();
+    freeSources_.clear();
+    keyIds_.clear();
+    keySources_.clear();
+}
+
+std::uint32_t ReverseLinkIndex::keyOf(const std::string& lowerFile, const std::string& id)
+{
+    std::string key;
+    key.reserve(lowerFile.size() + 1 + id.size());
+    key.append(lowerFile).push_back('\0');
+    key.append(id);
+    auto [hit, added] = keyIds_.try_emplace(std::move(key), static_cast<std::uint32_t>(keySources_.size()));
+    if (added)
+        keySources_.emplace_back();
+    return hit->second;
+}
+
+// The links of one top-level element, walked as the page shows its fields: a node's own
+// fields, then its nested nodes, each whole, in order.
+std::uint32_t ReverseLinkIndex::newSource(AppContext& ctx, const clsStructure& element)
+{
+    std::uint32_t slot;
+    if (!freeSources_.empty()) {
+        slot = freeSources_.back();
+        freeSources_.pop_back();
+        sources_[slot] = Source{};
+    } else {
+        slot = static_cast<std::uint32_t>(sources_.size());
+        sources_.emplace_back();
+    }
+    std::vector<Link> links;
+    std::string place, lowerFile;
+    auto walk = [&](auto& self, const clsStructure& node) -> void {
+        for (std::size_t i = 0; i < node.Entries.Count(); ++i) {
+            const clsStructureEntry& field = node.Entries[i];
+            if (field.Typ != "mch" && field.Typ != "par")
+                continue;
+            const std::string meaning = ResolveParameter(ctx, node, static_cast<int>(i + 1));
+            if (meaning.compare(0, kLinkPrefix.size(), kLinkPrefix) != 0)
+                continue;
+            lowerFile.clear();
+            appendLower(lowerFile, std::string_view(meaning).substr(kLinkPrefix.size()));
+            lowerFile += ".dat";
+            links.push_back(Link{keyOf(lowerFile, field.Value), static_cast<std::uint32_t>(i + 1), place});
+        }
+        for (std::size_t k = 0; k < node.SubStructs.Count(); ++k) {
+            const std::size_t length = place.size();
+            place += '-';
+            AppendNumber(place, static_cast<long long>(k + 1));
+            self(self, *node.SubStructs[k]);
+            place.resize(length);
+        }
+    };
+    walk(walk, element);
+    // One entry per linking element and target.
+    std::vector<std::uint32_t> keys;
+    for (const Link& link : links)
+        if (std::find(keys.begin(), keys.end(), link.Key) == keys.end())
+            keys.push_back(link.Key);
+    for (std::uint32_t key : keys)
+        keySources_[key].push_back(slot);
+    sources_[slot].Links = std::move(links);
+    return slot;
+}
+
+void ReverseLinkIndex::dropSource(std::uint32_t slot)
+{
+    Source& source = sources_[slot];
+    for (const Link& link : source.Links) {
+        std::vector<std::uint32_t>& holders = keySources_[link.Key];
+        auto hit = std::find(holders.begin(), holders.end(), slot);
+        if (hit != holders.end())
+            holders.erase(hit);
+    }
+    source.Links.clear();
+    freeSources_.push_back(slot);
+}
+
+void ReverseLinkIndex::indexFile(AppContext& ctx, std::size_t f)
+{
+    FileSources& file = files_[f];
+    for (std::uint32_t slot : file.Order)
+        dropSource(slot);
+    file.Order.clear();
+    const clsStructure& node = *ctx.Files[f];
+    file.Node = &node;
+    file.Order.reserve(node.SubStructs.Count());
+    for (std::size_t e = 0; e < node.SubStructs.Count(); ++e)
+        file.Order.push_back(newSource(ctx, *node.SubStructs[e]));
+}
+
+void ReverseLinkIndex::build(AppContext& ctx)
+{
+    Invalidate();
+    files_.resize(ctx.Files.Count());
+    for (std::size_t f = 0; f < ctx.Files.Count(); ++f)
+        indexFile(ctx, f);
+    built_ = true;
+}
+
+bool ReverseLinkIndex::current(const AppContext& ctx) const
+{
+    if (!built_ || files_.size() != ctx.Files.Count())
+        return false;
+    for (std::size_t f = 0; f < files_.size(); ++f)
+        if (files_[f].Node != ctx.Files[f].get())
+            return false;
+    return true;
+}
+
+// Makes the index answer for the tree as it is: built when it was not, or when the
+// catalogue's nodes are others than those it read; a file whose element count moved behind
+// its back (a change nobody noted) is read again.
+void ReverseLinkIndex::makeCurrent(AppContext& ctx)
+{
+    if (!current(ctx)) {
+        build(ctx);
+        return;
+    }
+    for (std::size_t f = 0; f < files_.size(); ++f)
+        if (files_[f].Order.size() != ctx.Files[f]->SubStructs.Count())
+            indexFile(ctx, f);
+}
+
+void ReverseLinkIndex::ElementChanged(AppContext& ctx, int F, int E)
+{
+    if (!built_)
+        return;
+    if (!current(ctx) || !inFiles(ctx, F)) {
+        Invalidate();
+        return;
+    }
+    FileSources& file = files_[static_cast<std::size_t>(F - 1)];
+    const clsStructure& node = *ctx.Files.Item(F);
+    if (E < 1 || file.Order.size() != node.SubStructs.Count() || static_cast<std::size_t>(E) > file.Order.size()) {
+        indexFile(ctx, static_cast<std::size_t>(F - 1));
+        return;
+    }
+    std::uint32_t& slot = file.Order[static_cast<std::size_t>(E - 1)];
+    dropSource(slot);
+    slot = newSource(ctx, node.Sub(E));
+}
+
+void ReverseLinkIndex::ElementInserted(AppContext& ctx, int F, int E)
+{
+    if (!built_)
+        return;
+    if (!current(ctx) || !inFiles(ctx, F)) {
+        Invalidate();
+        return;
+    }
+    FileSources& file = files_[static_cast<std::size_t>(F - 1)];
+    const clsStructure& node = *ctx.Files.Item(F);
+    if (E < 1 || file.Order.size() + 1 != node.SubStructs.Count() || static_cast<std::size_t>(E) > file.Order.size() + 1) {
+        indexFile(ctx, static_cast<std::size_t>(F - 1));
+        return;
+    }
+    const std::uint32_t slot = newSource(ctx, node.Sub(E));
+    file.Order.insert(file.Order.begin() + (E - 1), slot);
+}
+
+void ReverseLinkIndex::ElementRemoved(AppContext& ctx, int F, int E)
+{
+    if (!built_)
+        return;
+    if (!current(ctx) || !inFiles(ctx, F)) {
+        Invalidate();
+        return;
+    }
+    FileSources& file = files_[static_cast<std::size_t>(F - 1)];
+    const clsStructure& node = *ctx.Files.Item(F);
+    if (E < 1 || file.Order.size() != node.SubStructs.Count() + 1 || static_cast<std::size_t>(E) > file.Order.size()) {
+        indexFile(ctx, static_cast<std::size_t>(F - 1));
+        return;
+    }
+    dropSource(file.Order[static_cast<std::size_t>(E - 1)]);
+    file.Order.erase(file.Order.begin() + (E - 1));
+}
+
+std::vector<std::pair<std::uint32_t, std::uint32_t>> ReverseLinkIndex::holders(AppContext& ctx, int F, int E)
+{
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> found;  // (file index, element index)
+    if (!inFiles(ctx, F))
+        return found;
+    const clsStructure& file = *ctx.Files.Item(F);
+    if (E < 1 || static_cast<std::size_t>(E) > file.SubStructs.Count())
+        return found;
+    makeCurrent(ctx);
+    // A link reaches only the first file of its name and, there, the first element of its id.
+    LinkIndex& links = LinkIndex::Of(ctx);
+    const clsStructure& element = file.Sub(E);
+    if (links.FindFile(ctx, file.Name) != F || links.FindElement(ctx, F, element.id) != E)
+        return found;
+    std::string lowerFile;
+    appendLower(lowerFile, file.Name.str());
+    std::string key;
+    key.append(lowerFile).push_back('\0');
+    key.append(element.id.str());
+    auto hit = keyIds_.find(key);
+    if (hit == keyIds_.end() || keySources_[hit->second].empty())
+        return found;
+    const std::vector<std::uint32_t>& slots = keySources_[hit->second];
+    lastKey_ = hit->second;
+    // Slot -> position, for the files that hold the slots; one pass over each such file.
+    std::vector<std::uint32_t> wanted(slots.begin(), slots.end());
+    std::sort(wanted.begin(), wanted.end());
+    for (std::size_t f = 0; f < files_.size(); ++f) {
+        const std::vector<std::uint32_t>& order = files_[f].Order;
+        for (std::size_t e = 0; e < order.size(); ++e)
+            if (std::binary_search(wanted.begin(), wanted.end(), order[e]))
+                found.emplace_back(static_cast<std::uint32_t>(f), static_cast<std::uint32_t>(e));
+        if (found.size() == wanted.size())
+            break;
+    }
+    return found;
+}
+
+int ReverseLinkIndex::LinkingElements(AppContext& ctx, int F, int E) { return static_cast<int>(holders(ctx, F, E).size()); }
+
+std::vector<FieldRef> ReverseLinkIndex::LinksTo(AppContext& ctx, int F, int E)
+{
+    std::vector<FieldRef> refs;
+    for (auto [f, e] : holders(ctx, F, E)) {
+        const clsStructure& fileNode = *ctx.Files[f];
+        const clsStructure& element = *fileNode.SubStructs[e];
+        std::string path;
+        AppendNumber(path, static_cast<long long>(f + 1));
+        path += '-';
+        AppendNumber(path, static_cast<long long>(e + 1));
+        for (const Link& link : sources_[files_[f].Order[e]].Links) {
+            if (link.Key != lastKey_)
+                continue;
+            // The holding node, from the element down the place's positions.
+            const clsStructure* node = &element;
+            std::string_view rest(link.Place);
+            while (!rest.empty()) {
+                rest.remove_prefix(1);  // the '-'
+                std::size_t end = rest.find('-');
+                long long k = std::stoll(std::string(rest.substr(0, end)));
+                node = &node->Sub(k);
+                rest = end == std::string_view::npos ? std::string_view() : rest.substr(end);
+            }
+            const clsStructureEntry& field = node->Entries.Item(link.Field);
+            FieldRef ref;
+            ref.File = static_cast<int>(f + 1);
+            ref.Element = static_cast<int>(e + 1);
+            ref.Path = path + link.Place;
+            ref.Field = static_cast<int>(link.Field);
+            ref.FileName = fileNode.Name.str();
+            ref.ElementId = element.id.str();
+            ref.ElementName = element.Name.str();
+            ref.FieldName = field.Name.str();
+            ref.Value = field.Value;
+            refs.push_back(std::move(ref));
+        }
+    }
+    return refs;
+}
+
+} // namespace quelmar
