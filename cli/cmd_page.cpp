@@ -7,12 +7,18 @@ namespace quelmar::cli {
 namespace {
 
 // The page of element E of file F, as a click on its row builds it: written to temp.html
-// and printed byte for byte.
+// and printed byte for byte; whole, or with --view as the view gets it (huge nested tables
+// cut).
 int page(Invocation& inv)
 {
+    bool view = false;
+    if (!inv.args.empty() && inv.args[0] == "--view") {
+        view = true;
+        inv.args.erase(inv.args.begin());
+    }
     long long f = 0, e = 0;
     if (inv.args.size() != 2 || !ParsePosition(inv.args[0], f) || !ParsePosition(inv.args[1], e)) {
-        std::cerr << "usage: quelmar-cli page F E\n";
+        std::cerr << "usage: quelmar-cli page [--view] F E\n";
         return kCannotRun;
     }
     AppContext& ctx = inv.ctx;
@@ -27,7 +33,7 @@ int page(Invocation& inv)
         return kCannotRun;
     }
     ctx.List1.ListIndex = static_cast<int>(e - 1);
-    const std::optional<std::string> text = BuildEntryPage(ctx);
+    const std::optional<std::string> text = view ? BuildViewPage(ctx) : BuildEntryPage(ctx);
     if (!text)
         return kCannotRun;
     if (!WriteTempHtml(ctx, *text))
@@ -37,7 +43,7 @@ int page(Invocation& inv)
     return kOk;
 }
 
-RegisterCommand reg("page", "page F E       the page of element E of file F (1-based), as temp.html gets it", page);
+RegisterCommand reg("page", "page [--view] F E  the page of element E of file F (1-based), whole or as the view gets it", page);
 
 } // namespace
 } // namespace quelmar::cli
