@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -12,13 +13,17 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QThread>
+#include <QWindow>
 
 #include "app/splash.h"
 #include "app/style_chooser.h"
 #include "editing/entry_picker.h"
 #include "list_clicks.h"
 #include "messages.h"
+#include "shell_texts.h"
 #include "text/vb_error.h"
+#include "workbench/value_check.h"
 #include "twips.h"
 #include "win1252.h"
 
@@ -135,7 +140,18 @@ void TellNotWindows1252(QWidget* parent, const QString& character)
 // frmEdit
 
 frmEdit::frmEdit(QWidget* parent, const std::string& description, const std::string& initialText)
-    : QDialog(parent, kFixedDialog)
+    : frmEdit(parent, description, initialText, nullptr)
+{
+}
+
+frmEdit::frmEdit(QWidget* parent, ValueEditorRequest& request)
+    : frmEdit(parent, request.Description, request.InitialText, &request)
+{
+}
+
+frmEdit::frmEdit(QWidget* parent, const std::string& description, const std::string& initialText,
+                 ValueEditorRequest* request)
+    : QDialog(parent, kFixedDialog), request_(request)
 {
     setObjectName(QStringLiteral("frmEdit"));
     setWindowTitle(DisplayText(msg::EditValueCaption));
@@ -153,9 +169,42 @@ frmEdit::frmEdit(QWidget* parent, const std::string& description, const std::str
     lblDescr->setPalette(face);
     lblDescr->setPlainText(DisplayText(description));
 
-    Text1 = new QLineEdit(this);
+    if (request && !request->Options.empty()) {
+        // Choosing an option puts its value in the box; anything else may still be typed.
+        cboOptions = new QComboBox(this);
+        cboOptions->setObjectName(QStringLiteral("cboOptions"));
+        cboOptions->setEditable(true);
+        cboOptions->setInsertPolicy(QComboBox::NoInsert);
+        cboOptions->setCompleter(nullptr);
+        cboOptions->setMaxVisibleItems(20);
+        for (const ValueOption& option : request->Options)
+            cboOptions->addItem(FromCp1252(option.Text), FromCp1252(option.Value));
+        cboOptions->setCurrentIndex(-1);
+        Text1 = cboOptions->lineEdit();
+        connect(cboOptions, &QComboBox::activated, this, [this](int index) {
+            Text1->setText(cboOptions->itemData(index).toString());
+            Text1->selectAll();
+            showFault();
+        });
+    } else {
+        Text1 = new QLineEdit(this);
+    }
     Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setGeometry(TwipsRect(this, 240, 1560, 5895, 855));
+    if (request) {
+        // The box keeps its place; below it, the fault of the typed value.
+        QWidget* box = cboOptions ? static_cast<QWidget*>(cboOptions) : Text1;
+        box->setGeometry(TwipsRect(this, 240, 1560, 5895, 405));
+        lblFault = new QLabel(this);
+        lblFault->setObjectName(QStringLiteral("lblFault"));
+        lblFault->setGeometry(TwipsRect(this, 240, 2010, 5895, 450));
+        lblFault->setWordWrap(true);
+        QPalette red = lblFault->palette();
+        red.setColor(QPalette::WindowText, QColor(0xb0, 0x00, 0x00));
+        lblFault->setPalette(red);
+        connect(Text1, &QLineEdit::textChanged, this, &frmEdit::showFault);
+    } else {
+        Text1->setGeometry(TwipsRect(this, 240, 1560, 5895, 855));
+    }
     Text1->setText(FromCp1252(initialText));
     if (!initialText.empty())
         Text1->setSelection(0, static_cast<int>(Text1->text().size()));
@@ -171,7 +220,17 @@ frmEdit::frmEdit(QWidget* parent, const std::string& description, const std::str
 
     connect(Command1, &QPushButton::clicked, this, &frmEdit::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &frmEdit::reject);
+    showFault();
     Text1->setFocus();
+}
+
+void frmEdit::showFault()
+{
+    if (!lblFault)
+        return;
+    // A character the files cannot hold is told on OK, as in the plain editor.
+    const auto bytes = ToCp1252(Text1->text());
+    lblFault->setText(bytes ? FromCp1252(request_->Fault(*bytes)) : QString());
 }
 
 void frmEdit::Command1_Click()
@@ -182,6 +241,10 @@ void frmEdit::Command1_Click()
         TellNotWindows1252(this, refused);
         return;
     }
+    bool keep = true;
+    RunGuarded(this, [&] { keep = !request_ || request_->ConfirmOK(*bytes); });
+    if (!keep || QuitRequested())
+        return;
     Result = std::move(*bytes);
     Aborted = false;
     accept();
@@ -212,24 +275,34 @@ frmSelectEntryDialog::frmSelectEntryDialog(QWidget* parent, frmSelectEntry& pick
     setObjectName(QStringLiteral("frmSelectEntry"));
     setWindowTitle(DisplayText(msg::PickerCaption));
     setModal(true);
-    setFixedSize(TwipsToPxX(this, 3150), TwipsToPxY(this, 3495));
+    // The filter box sits above the controls, which keep their sizes: the window is as much
+    // taller.
+    constexpr int kFilter = 435;
+    setFixedSize(TwipsToPxX(this, 3150), TwipsToPxY(this, 3495 + kFilter));
     const QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
     const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
     move(origin + QPoint(TwipsToPxX(this, 6330), TwipsToPxY(this, 4800)));
 
+    txtFilter = new QLineEdit(this);
+    txtFilter->setObjectName(QStringLiteral("txtFilter"));
+    txtFilter->setGeometry(TwipsRect(this, 120, 120, 2895, 345));
+    txtFilter->setPlaceholderText(FromCp1252(text::PickerFilterHint));
+    txtFilter->setClearButtonEnabled(true);
+    txtFilter->installEventFilter(this);
+
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));
-    List1->setGeometry(TwipsRect(this, 120, 120, 2895, 2790));
+    List1->setGeometry(TwipsRect(this, 120, 120 + kFilter, 2895, 2790));
     List1->setSelectionMode(QAbstractItemView::SingleSelection);
-    fillRows(List1, picker.Rows, picker.ListIndex);
+    showRows();
 
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setGeometry(TwipsRect(this, 240, 3000, 1215, 375));
+    cmdOK->setGeometry(TwipsRect(this, 240, 3000 + kFilter, 1215, 375));
     cmdOK->setDefault(true);
     cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setGeometry(TwipsRect(this, 1560, 3000, 1335, 375));
+    cmdCancel->setGeometry(TwipsRect(this, 1560, 3000 + kFilter, 1335, 375));
     cmdCancel->setAutoDefault(false);
 
     connect(cmdOK, &QPushButton::clicked, this, [this] {
@@ -239,10 +312,71 @@ frmSelectEntryDialog::frmSelectEntryDialog(QWidget* parent, frmSelectEntry& pick
             QDialog::accept();
     });
     connect(cmdCancel, &QPushButton::clicked, this, &frmSelectEntryDialog::reject);
-    List1->setFocus();
+    connect(txtFilter, &QLineEdit::textChanged, this, [this](const QString& typed) {
+        syncSelection();
+        // A character the files cannot hold matches no row.
+        const auto bytes = ToCp1252(typed);
+        RunGuarded(this, [&] { picker_.SetFilter(bytes ? *bytes : std::string(1, '\0')); });
+        showRows();
+    });
+    connect(List1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+        const int row = List1->row(item);
+        if (row < 0 || row >= static_cast<int>(shown_.size()))
+            return;
+        syncSelection();
+        RunGuarded(this, [&] { picker_.DoubleClick(shown_[static_cast<std::size_t>(row)]); });
+        if (picker_.Hidden || QuitRequested())
+            QDialog::accept();
+    });
+    txtFilter->setFocus();
 }
 
-void frmSelectEntryDialog::syncSelection() { picker_.ListIndex = selectedRow(List1); }
+void frmSelectEntryDialog::showRows()
+{
+    shown_.clear();
+    if (picker_.Filter.empty() && picker_.Visible.empty()) {
+        for (int i = 0; i < static_cast<int>(picker_.Rows.size()); ++i)
+            shown_.push_back(i);
+    } else {
+        shown_ = picker_.Visible;
+    }
+    const QSignalBlocker block(List1);
+    List1->clear();
+    int selected = -1;
+    for (std::size_t i = 0; i < shown_.size(); ++i) {
+        List1->addItem(FromCp1252(picker_.Rows[static_cast<std::size_t>(shown_[i])]));
+        if (shown_[i] == picker_.ListIndex)
+            selected = static_cast<int>(i);
+    }
+    List1->setCurrentRow(selected);
+    if (selected >= 0)
+        List1->scrollToItem(List1->item(selected));
+}
+
+void frmSelectEntryDialog::syncSelection()
+{
+    const int row = selectedRow(List1);
+    picker_.ListIndex = row >= 0 && row < static_cast<int>(shown_.size()) ? shown_[static_cast<std::size_t>(row)] : -1;
+}
+
+bool frmSelectEntryDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    // The arrow and page keys in the filter box move the selection in the list.
+    if (watched == txtFilter && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        switch (key->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            QCoreApplication::sendEvent(List1, event);
+            return true;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
 
 void frmSelectEntryDialog::reject()
 {
@@ -385,19 +519,32 @@ void frmSplashWindow::ShowSplash(const frmSplash& labels)
     // main window all the same.
     lower();
     show();
-    // Shown without waiting: one pass so that the window system maps it before the work
-    // starts; user input stays queued.
+    // Under a window manager the window can be drawn only once the manager has mapped it,
+    // some time after show(); the load that follows never returns to the event loop, so it
+    // is waited for here (a second at most), with user input left queued.
+    QElapsedTimer waiting;
+    waiting.start();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    while (!exposed() && waiting.elapsed() < 1000) {
+        QThread::msleep(2);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    raise();
     repaint();
     ++Repaints;
     sinceRepaint_.start();
 }
+
+bool frmSplashWindow::exposed() const { return windowHandle() && windowHandle()->isExposed(); }
 
 void frmSplashWindow::RepaintSplash(const frmSplash& labels)
 {
     setLabels(labels);
     if (sinceRepaint_.isValid() && sinceRepaint_.elapsed() < 30)
         return;
+    // A window mapped late, or covered and uncovered, is drawn only after its expose event.
+    if (!exposed())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     repaint();
     ++Repaints;
     sinceRepaint_.start();

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -9,6 +10,7 @@
 
 #include "user_interface.h"
 
+class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -17,6 +19,7 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace quelmar {
+class ValueEditorRequest;
 class frmSelectEntry;
 class frmChooseStyle;
 struct frmSplash;
@@ -41,9 +44,15 @@ class frmEdit : public QDialog {
     Q_OBJECT
 public:
     frmEdit(QWidget* parent, const std::string& description, const std::string& initialText);
+    // The editor of one field: its options in an editable drop-down (cboOptions, whose edit
+    // box is Text1), the fault of the typed value beside the box (lblFault), and OK asking
+    // the request whether a faulty value is kept.
+    frmEdit(QWidget* parent, ValueEditorRequest& request);
 
     QPlainTextEdit* lblDescr;
     QLineEdit* Text1;
+    QComboBox* cboOptions = nullptr;  // only for a field with options
+    QLabel* lblFault = nullptr;       // only for a checked field
     QPushButton* Command1;  // OK
     QPushButton* Command2;  // Cancel
     bool Aborted = true;
@@ -55,7 +64,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    frmEdit(QWidget* parent, const std::string& description, const std::string& initialText,
+            ValueEditorRequest* request);
     void Command1_Click();
+    void showFault();
+    ValueEditorRequest* request_ = nullptr;
 };
 
 // The entry picker's window over the core's picker: shows its rows, forwards the buttons.
@@ -64,6 +77,7 @@ class frmSelectEntryDialog : public QDialog {
 public:
     frmSelectEntryDialog(QWidget* parent, frmSelectEntry& picker);
 
+    QLineEdit* txtFilter;  // typing filters the rows by id or name
     QListWidget* List1;
     QPushButton* cmdOK;
     QPushButton* cmdCancel;
@@ -72,10 +86,13 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void syncSelection();
+    void showRows();
     frmSelectEntry& picker_;
+    std::vector<int> shown_;  // the picker's row of each list row
     bool closingByBox_ = false;
 };
 
@@ -120,6 +137,7 @@ public:
 
 private:
     void setLabels(const frmSplash& labels);
+    bool exposed() const;
     QElapsedTimer sinceRepaint_;
 };
 

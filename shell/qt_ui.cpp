@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QWindow>
 
 #include "app/style_chooser.h"
 #include "dialogs.h"
@@ -76,6 +77,17 @@ ValueEditorResult QtUserInterface::ShowValueEditor(const std::string& descriptio
     return result;
 }
 
+ValueEditorResult QtUserInterface::ShowCheckedValueEditor(ValueEditorRequest& request)
+{
+    frmEdit dialog(owner_, request);
+    dialog.exec();
+    ValueEditorResult result;
+    result.Aborted = dialog.Aborted;
+    if (!dialog.Aborted)
+        result.Text = dialog.Result;
+    return result;
+}
+
 void QtUserInterface::ShowEntryPicker(frmSelectEntry& picker)
 {
     frmSelectEntryDialog dialog(owner_, picker);
@@ -87,7 +99,7 @@ void QtUserInterface::ShowEntryPicker(frmSelectEntry& picker)
 std::string QtUserInterface::BrowseForFolder(const std::string& title)
 {
     const QString folder =
-        QFileDialog::getExistingDirectory(owner_, DisplayText(title), QString(), QFileDialog::ShowDirsOnly);
+        QFileDialog::getExistingDirectory(owner_, DisplayTitle(title), QString(), QFileDialog::ShowDirsOnly);
     return folder.isEmpty() ? std::string() : PathFromQt(folder);
 }
 
@@ -102,6 +114,11 @@ void QtUserInterface::SplashShow(const frmSplash& splash)
 {
     if (!splash_)
         splash_ = std::make_unique<frmSplashWindow>();
+    // Over a shown main window (the link check) the window manager keeps the splash above it.
+    if (owner_ && owner_->isVisible() && owner_->windowHandle()) {
+        splash_->winId();
+        splash_->windowHandle()->setTransientParent(owner_->windowHandle());
+    }
     splash_->ShowSplash(splash);
 }
 

@@ -28,6 +28,7 @@ public:
     std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,
                                         const std::string& defaultAnswer) override;
     ValueEditorResult ShowValueEditor(const std::string& description, const std::string& initialText) override;
+    ValueEditorResult ShowCheckedValueEditor(ValueEditorRequest& request) override;
     void ShowEntryPicker(frmSelectEntry& picker) override;
     std::string BrowseForFolder(const std::string& title) override;
     void ShowStyleChooser(frmChooseStyle& chooser) override;

@@ -67,6 +67,24 @@ QString DisplayText(const std::string& bytes)
     return text;
 }
 
+QString DisplayTitle(const std::string& bytes)
+{
+    const QString text = FromCp1252(bytes);
+    QString title;
+    bool inControls = false;
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control) {
+            if (!inControls)
+                title += QLatin1Char(' ');
+            inControls = true;
+            continue;
+        }
+        inControls = false;
+        title += c;
+    }
+    return title.trimmed();
+}
+
 QString PathToQt(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
 std::string PathFromQt(const QString& path) { return QFile::encodeName(path).toStdString(); }

@@ -15,6 +15,9 @@ std::optional<std::string> ToCp1252(const QString& text, QString* refused = null
 
 // Message texts: bytes with CR LF line ends, shown with plain line feeds.
 QString DisplayText(const std::string& bytes);
+// A window title is one line: each run of control characters (the CR LF of a prompt) is
+// shown as one blank.
+QString DisplayTitle(const std::string& bytes);
 
 // File system paths are the system's own 8-bit names, not data text.
 QString PathToQt(const std::string& path);

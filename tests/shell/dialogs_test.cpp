@@ -1,3 +1,4 @@
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -16,6 +17,7 @@
 #include "fixture.h"
 #include "messages.h"
 #include "qt_ui.h"
+#include "workbench/value_check.h"
 #include "shell_test_support.h"
 #include "win1252.h"
 
@@ -40,6 +42,24 @@ class DialogsTest : public QObject {
                              "end_struct"},
                             false),
                        CrLf({"5;//id", "Axe;//name", "7;//id", "Bow;//name", "end_of_items"}));
+            Ctx.ProgramDir = Set.ProgramDir;
+            Ctx.DataPath = Set.DataDir;
+            LoadAllFiles(Ctx);
+        }
+    };
+
+    // One element with an option field and a whole-number field, for the checked editor.
+    struct Gear {
+        TempDataSet Set;
+        QtUserInterface UI;
+        AppContext Ctx{UI};
+        Gear()
+        {
+            Set.Single("gear",
+                       CrLf({"begin_struct gear.dat end=end_of_gear", "int id is_id", "str name is_name",
+                             "mch kind 0=tool 1=weapon", "int cost", "end_struct"},
+                            false),
+                       CrLf({"1;//id", "Hammer;//name", "0;//kind", "12;//cost", "end_of_gear"}));
             Ctx.ProgramDir = Set.ProgramDir;
             Ctx.DataPath = Set.DataDir;
             LoadAllFiles(Ctx);
@@ -251,6 +271,53 @@ private slots:
         QCOMPARE(strict.SelectedId, std::string("abort"));
     }
 
+    void pickerFilterNarrowsTheRowsAndDoubleClickChooses()
+    {
+        Items items;
+        frmSelectEntry picker(items.Ctx);
+        picker.ShowFile("items.dat");
+        picker.SelectId("5");
+        picker.BeginShowing();
+        auto rowsOf = [](QListWidget* list) {
+            QStringList rows;
+            for (int i = 0; i < list->count(); ++i)
+                rows << list->item(i)->text();
+            return rows;
+        };
+        QStringList narrowed, widened, byName;
+        int narrowedRow = -2, widenedRow = -2, keyedRow = -2;
+        bool filterHasFocus = false;
+        OnModal<frmSelectEntryDialog>([&](frmSelectEntryDialog* d) {
+            filterHasFocus = d->focusWidget() == d->txtFilter;
+            // The selected Axe is filtered out: the selection follows to the first row shown.
+            QTest::keyClicks(d->txtFilter, "bO");
+            narrowed = rowsOf(d->List1);
+            narrowedRow = d->List1->currentRow();
+            d->txtFilter->selectAll();
+            QTest::keyClick(d->txtFilter, Qt::Key_Backspace);
+            widened = rowsOf(d->List1);
+            widenedRow = d->List1->currentRow();
+            QTest::keyClick(d->txtFilter, Qt::Key_Up);
+            keyedRow = d->List1->currentRow();
+            QTest::keyClicks(d->txtFilter, "x");
+            byName = rowsOf(d->List1);
+            // A double-click as the window system sends it: a click, then the double-click.
+            const QPoint axe = d->List1->visualItemRect(d->List1->item(0)).center();
+            QTest::mouseClick(d->List1->viewport(), Qt::LeftButton, {}, axe);
+            QTest::mouseDClick(d->List1->viewport(), Qt::LeftButton, {}, axe);
+        });
+        items.UI.ShowEntryPicker(picker);
+        QVERIFY(filterHasFocus);
+        QCOMPARE(narrowed, (QStringList{"7 Bow"}));
+        QCOMPARE(narrowedRow, 0);
+        QCOMPARE(widened, (QStringList{"-1 nothing", "5 Axe", "7 Bow"}));
+        QCOMPARE(widenedRow, 2);
+        QCOMPARE(keyedRow, 1);
+        QCOMPARE(byName, (QStringList{"5 Axe"}));
+        QVERIFY(picker.Chose);
+        QCOMPARE(picker.SelectedId, std::string("5"));
+    }
+
     void pickerCloseBoxChoosesNothing()
     {
         Items items;
@@ -266,6 +333,81 @@ private slots:
         QVERIFY(picker.Hidden);
         QVERIFY(!picker.Chose);
         QCOMPARE(picker.SelectedId, std::string("earlier"));
+    }
+
+    void checkedEditorOffersTheOptionsInItsDropDown()
+    {
+        Gear gear;
+        ValueEditorRequest request(gear.Ctx, "Enter the new value for kind", "1-1", 3);
+        request.InitialText = "0";
+        QStringList options;
+        QString chosen;
+        OnModal<frmEdit>([&](frmEdit* d) {
+            QVERIFY(d->cboOptions);
+            QCOMPARE(d->Text1, d->cboOptions->lineEdit());
+            for (int i = 0; i < d->cboOptions->count(); ++i)
+                options << d->cboOptions->itemText(i);
+            QCOMPARE(d->Text1->selectedText(), QStringLiteral("0"));
+            QTest::keyClick(d->Text1, Qt::Key_Down);
+            QTest::keyClick(d->Text1, Qt::Key_Down);
+            chosen = d->Text1->text();
+            QTest::keyClick(KeyTarget(d), Qt::Key_Return);
+        });
+        const ValueEditorResult picked = gear.UI.ShowCheckedValueEditor(request);
+        QCOMPARE(options, (QStringList{"0 - tool", "1 - weapon"}));
+        QCOMPARE(chosen, QStringLiteral("1"));
+        QVERIFY(!picked.Aborted);
+        QCOMPARE(picked.Text, std::string("1"));
+
+        // Any other value can still be typed.
+        OnModal<frmEdit>([](frmEdit* d) {
+            QTest::keyClicks(d->Text1, "7");
+            QTest::keyClick(KeyTarget(d), Qt::Key_Return);
+        });
+        const ValueEditorResult typed = gear.UI.ShowCheckedValueEditor(request);
+        QCOMPARE(typed.Text, std::string("7"));
+    }
+
+    void checkedEditorShowsTheFaultAndAsksBeforeKeepingIt()
+    {
+        Gear gear;
+        ValueEditorRequest request(gear.Ctx, "Enter the new value for cost", "1-1", 4);
+        request.InitialText = "12";
+        QString faultAtStart, faultTyped, faultMended;
+        bool stayedAfterNo = false;
+        SeenBox no;
+        OnModal<frmEdit>([&](frmEdit* d) {
+            QVERIFY(!d->cboOptions);
+            faultAtStart = d->lblFault->text();
+            QTest::keyClicks(d->Text1, "1x");
+            faultTyped = d->lblFault->text();
+            AnswerBox(no, QMessageBox::No);
+            d->Command1->click();
+            stayedAfterNo = d->isVisible();
+            QTest::keyClick(d->Text1, Qt::Key_Backspace);
+            faultMended = d->lblFault->text();
+            QTest::keyClick(KeyTarget(d), Qt::Key_Return);
+        });
+        const ValueEditorResult mended = gear.UI.ShowCheckedValueEditor(request);
+        QVERIFY(faultAtStart.isEmpty());
+        QVERIFY(!faultTyped.isEmpty());
+        QCOMPARE(no.Text, QStringLiteral("Keep this value anyway?"));
+        QCOMPARE(no.Count, 1);
+        QVERIFY(stayedAfterNo);
+        QVERIFY(faultMended.isEmpty());
+        QCOMPARE(mended.Text, std::string("1"));
+
+        // Yes keeps what the field's type does not expect: nothing the editor took is refused.
+        SeenBox yes;
+        OnModal<frmEdit>([&](frmEdit* d) {
+            QTest::keyClicks(d->Text1, "1.5");
+            AnswerBox(yes, QMessageBox::Yes);
+            QTest::keyClick(KeyTarget(d), Qt::Key_Return);
+        });
+        const ValueEditorResult kept = gear.UI.ShowCheckedValueEditor(request);
+        QCOMPARE(yes.Count, 1);
+        QVERIFY(!kept.Aborted);
+        QCOMPARE(kept.Text, std::string("1.5"));
     }
 
     void styleChooserListsStyleSheetsAndIgnoresEnterAndEsc()
@@ -309,7 +451,8 @@ private slots:
             QMetaObject::invokeMethod(d, "accept");
         });
         const std::string chosen = ui.BrowseForFolder(msg::FolderPrompt);
-        QCOMPARE(title, DisplayText(msg::FolderPrompt));
+        // The prompt's two lines make one title line.
+        QCOMPARE(title, QStringLiteral("Select data files folder. Example: C:\\Program Files\\Quelmar\\data\\default"));
         QCOMPARE(QFileInfo(PathToQt(chosen)).canonicalFilePath(), QFileInfo(PathToQt(set.DataDir)).canonicalFilePath());
 
         OnModal<QFileDialog>([](QFileDialog* d) { d->reject(); });
