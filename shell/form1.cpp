@@ -11,6 +11,8 @@
 #include <QFileSystemWatcher>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QSplitter>
+#include <QStatusBar>
 #include <QTimer>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
@@ -28,6 +30,7 @@
 #include "messages.h"
 #include "problems_dock.h"
 #include "saving/writer.h"
+#include "shell_texts.h"
 #include "text/vb_error.h"
 #include "tools/link_check.h"
 #include "tools/search.h"
@@ -99,6 +102,14 @@ std::string PageLinkTarget(const QUrl& reported, const std::string& page)
     return scheme + ":///";
 }
 
+void AddMenuMnemonics(QMenuBar* bar)
+{
+    for (QAction* menu : bar->actions()) {
+        if (!menu->text().isEmpty() && !menu->text().contains(QLatin1Char('&')))
+            menu->setText(QLatin1Char('&') + menu->text());
+    }
+}
+
 QuelmarPage::QuelmarPage(Form1& form, QObject* parent) : QWebEnginePage(parent), form_(form) {}
 
 bool QuelmarPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool)
@@ -118,9 +129,12 @@ Form1::Form1(const std::string& programDir, const std::string& commandLine) : ct
     SetOwner(this);
     setWindowTitle(DisplayText(msg::ProgramTitle));
 
-    central_ = new QWidget(this);
+    central_ = new QSplitter(Qt::Horizontal, this);
+    central_->setObjectName(QStringLiteral("splitter"));
+    central_->setChildrenCollapsible(false);
     setCentralWidget(central_);
-    central_->installEventFilter(this);
+    // The user's width of the list is kept at once: options.txt is written on every close.
+    connect(central_, &QSplitter::splitterMoved, this, [this] { ctx_.ListWidth = PxToTwipsX(this, List1->width()); });
 
     auto* list = new ClickList(central_);
     list->OnClick = [this](int row) { Guarded([&] { List1_Click(ctx_, row); }); };
@@ -135,6 +149,13 @@ Form1::Form1(const std::string& programDir, const std::string& commandLine) : ct
     page->settings()->setDefaultTextEncoding(QStringLiteral("windows-1252"));
     IE->setPage(page);
     IE->setGeometry(TwipsRect(this, 2880, 240, 4575, 3615));
+    connect(page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+                if (status != QWebEnginePage::NormalTerminationStatus)
+                    QTimer::singleShot(0, this, [this] { viewRendererEnded(); });
+            });
+    central_->setStretchFactor(0, 0);
+    central_->setStretchFactor(1, 1);
 
     watcher_ = new QFileSystemWatcher(this);
     connect(watcher_, &QFileSystemWatcher::fileChanged, this, [this](const QString& path) {
@@ -146,10 +167,13 @@ Form1::Form1(const std::string& programDir, const std::string& commandLine) : ct
     buildMenus();
     move(TwipsToPxX(this, 3315), TwipsToPxY(this, 2280));
     resize(TwipsToPxX(this, 7140), TwipsToPxY(this, 5175) + menuBar()->sizeHint().height());
+    buildWorkbench();
+    AddMenuMnemonics(menuBar());
 }
 
 Form1::~Form1()
 {
+    qApp->removeEventFilter(this);
     // The page belongs to the view, which goes before the context it calls back into.
     delete IE;
     IE = nullptr;
@@ -315,32 +339,29 @@ void Form1::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void Form1::changeEvent(QEvent* event)
-{
-    QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange)
-        layoutControls();
-}
-
-bool Form1::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == central_ && event->type() == QEvent::Resize)
-        layoutControls();
-    return QMainWindow::eventFilter(watched, event);
-}
-
 void Form1::layoutControls()
 {
-    if (windowState() & Qt::WindowMinimized)
+    // The design's widths (or the user's list width) as the start; the splitter keeps the
+    // list's width on resizes and gives the rest to the view.
+    const int listWidth = ctx_.ListWidth > 0 ? ctx_.ListWidth : List1DesignWidth;
+    const int listPx = TwipsToPxX(this, listWidth);
+    central_->setSizes({listPx, std::max(1, central_->width() - central_->handleWidth() - listPx)});
+}
+
+void Form1::viewRendererEnded()
+{
+    if (QuitRequested())
         return;
-    const Form1Layout l =
-        LayoutForm1(PxToTwipsX(this, central_->width()), PxToTwipsY(this, central_->height()));
-    List1->setGeometry(TwipsToPxX(this, l.ListLeft), TwipsToPxY(this, l.ListTop), TwipsToPxX(this, l.ListWidth),
-                       central_->height());
-    const int ieLeft = TwipsToPxX(this, l.IELeft);
-    const int ieWidth = l.IEWidth > 0 ? std::max(0, central_->width() - TwipsToPxX(this, l.ListWidth + 10)) : 0;
-    IE->setGeometry(ieLeft, TwipsToPxY(this, l.IETop), ieWidth, central_->height());
-    IE->setVisible(ieWidth > 0);
+    // A page that ends its renderer at once again is not loaded over and over.
+    const bool again = sinceRendererEnded_.isValid() && sinceRendererEnded_.elapsed() < 10000;
+    sinceRendererEnded_.start();
+    if (again) {
+        IE->load(QUrl(QString::fromLatin1(msg::EmptyPage)));
+        ShowMessageBox(this, text::ViewRendererEndedAgain, MsgButtons::OK, MsgIcon::Exclamation, msg::ProgramTitle);
+        return;
+    }
+    IE->load(IE->url().isEmpty() ? tempHtmlUrl() : IE->url());
+    statusBar()->showMessage(FromCp1252(text::ViewRendererEnded), 10000);
 }
 
 void Form1::ListRowsChanged(const std::vector<std::string>& rows)

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QWebEnginePage>
 
@@ -14,6 +15,9 @@
 
 class QAction;
 class QFileSystemWatcher;
+class QLabel;
+class QMenuBar;
+class QSplitter;
 class QListWidget;
 class QWebEngineView;
 
@@ -24,6 +28,8 @@ class frmChooseStyle;
 namespace quelmar::shell {
 
 class Form1;
+class ReferencesDock;
+class SearchDock;
 
 // The view's page: every navigation passes the dispatcher before it happens.
 class QuelmarPage : public QWebEnginePage {
@@ -44,6 +50,10 @@ bool IsViewScheme(const QString& scheme);
 // case, since Chromium lowercases schemes), plus the "/" the old view appended.
 std::string PageLinkTarget(const QUrl& reported, const std::string& page);
 
+// Gives each menu of the bar the mnemonic of its first letter (Alt+F for "File"), unless its
+// caption names one already: a menu added later gets its own on the same call.
+void AddMenuMnemonics(QMenuBar* bar);
+
 // The main window: the element list List1, the HTML view IE and the menus.
 class Form1 : public QMainWindow, public QtUserInterface {
     Q_OBJECT
@@ -62,12 +72,26 @@ public:
     QAction* menStartUpMax;
     QAction* menEditUndo;
     QAction* menEditRedo;
+    // The modder's tools (form1_workbench.cpp).
+    ReferencesDock* References;
+    SearchDock* Search;
+    QLabel* lblShownFile;  // in the status bar
+    QAction* menBack;
+    QAction* menForward;
+    QAction* menReferencedBy;
 
     // IUserInterface: the list and the view.
     void ListRowsChanged(const std::vector<std::string>& rows) override;
     void ListSelectionChanged(int row) override;
     void Navigate2(const std::string& url) override;
     void RefreshView() override;
+    void ListRowChanged(int row, const std::string& text) override;
+    void ShownElementChanged(int file, int element) override;
+    void MarkFieldRow(const std::string& editTarget) override;
+    void HistoryChanged(bool canGoBack, bool canGoForward) override;
+    void ShowSearchResults(const std::string& text, const std::vector<FieldRef>& hits) override;
+    void StatusShownFile(const std::string& fileName, int elementCount) override;
+    void StatusMessage(const std::string& text) override;
 
     // Runs a piece of the core from an event: QuitProgram ends the program at once, any
     // other failure is shown and the window goes on.
@@ -78,7 +102,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     // The caption's modified marker, the Undo and Redo captions and the watched data files,
@@ -89,17 +112,22 @@ protected:
 
 private:
     void buildMenus();
+    void buildWorkbench();
+    void markPendingRow();
     void layoutControls();
     void dispatchPageLink(const std::string& target);
+    void viewRendererEnded();
     QUrl tempHtmlUrl() const;
 
     AppContext ctx_;
-    QWidget* central_;
+    QSplitter* central_;
+    QElapsedTimer sinceRendererEnded_;
     std::unique_ptr<frmChooseStyle> chooser_;
     int inNavigationEvent_ = 0;
     QFileSystemWatcher* watcher_;
     std::map<std::string, std::int64_t> toldAbout_;  // data file -> modification time already asked about
     bool askingAboutDisk_ = false;
+    std::string pendingMark_;  // the field row to mark once the page on its way has loaded
     bool startMaximized_ = false;
 };
 

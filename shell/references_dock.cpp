@@ -1,0 +1,70 @@
+#include "references_dock.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "app/context.h"
+#include "dialogs.h"
+#include "field_ref_table.h"
+#include "shell_texts.h"
+#include "win1252.h"
+#include "workbench/references.h"
+
+namespace quelmar::shell {
+
+ReferencesDock::ReferencesDock(AppContext& ctx, QWidget* parent)
+    : QDockWidget(QString::fromLatin1(text::ReferencedByTitle), parent), ctx_(ctx)
+{
+    setObjectName(QStringLiteral("dockReferences"));
+    // Shown and hidden through the Options menu only, so that the setting is the menu's.
+    setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    auto* body = new QWidget(this);
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(2, 2, 2, 2);
+    lblCount = new QLabel(body);
+    lblCount->setObjectName(QStringLiteral("lblCount"));
+    layout->addWidget(lblCount);
+    using C = FieldRefModel::Column;
+    Table = new FieldRefTable({C::File, C::Element, C::Field, C::Place}, body);
+    Table->setObjectName(QStringLiteral("tblReferences"));
+    Table->OnChoose = [this](const FieldRef& ref) {
+        if (OnChoose)
+            OnChoose(ref);
+    };
+    layout->addWidget(Table);
+    setWidget(body);
+    connect(this, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible && stale_)
+            refresh();
+    });
+    refresh();
+}
+
+void ReferencesDock::ShowReferencesTo(int file, int element)
+{
+    file_ = file;
+    element_ = element;
+    if (isHidden()) {
+        stale_ = true;
+        return;
+    }
+    refresh();
+}
+
+void ReferencesDock::refresh()
+{
+    stale_ = false;
+    std::vector<FieldRef> refs;
+    if (file_ > 0 && element_ > 0)
+        RunGuarded(this, [&] { refs = ReferencesTo(ctx_, file_, element_); });
+    const std::size_t count = refs.size();
+    Table->Model()->SetRows(std::move(refs));
+    if (file_ <= 0 || element_ <= 0)
+        lblCount->setText(QString::fromLatin1(text::NoElementShown));
+    else
+        lblCount->setText(QString::number(count) + QString::fromLatin1(count == 1 ? text::LinkingFieldSuffix
+                                                                              : text::LinkingFieldsSuffix));
+    Table->resizeColumnToContents(0);
+}
+
+} // namespace quelmar::shell

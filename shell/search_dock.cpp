@@ -1,0 +1,47 @@
+#include "search_dock.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "field_ref_table.h"
+#include "messages.h"
+#include "shell_texts.h"
+#include "win1252.h"
+
+namespace quelmar::shell {
+
+SearchDock::SearchDock(QWidget* parent) : QDockWidget(QString::fromLatin1(msg::SearchAllTitle), parent)
+{
+    setObjectName(QStringLiteral("dockSearch"));
+    auto* body = new QWidget(this);
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(2, 2, 2, 2);
+    lblCount = new QLabel(body);
+    lblCount->setObjectName(QStringLiteral("lblCount"));
+    lblCount->setTextFormat(Qt::PlainText);
+    layout->addWidget(lblCount);
+    using C = FieldRefModel::Column;
+    Table = new FieldRefTable({C::File, C::Element, C::Field, C::Value}, body);
+    Table->setObjectName(QStringLiteral("tblSearch"));
+    Table->OnChoose = [this](const FieldRef& ref) {
+        if (OnChoose)
+            OnChoose(ref);
+    };
+    layout->addWidget(Table);
+    setWidget(body);
+}
+
+void SearchDock::ShowResults(const std::string& text, const std::vector<FieldRef>& hits)
+{
+    lblCount->setText(QString::number(hits.size()) +
+                      QString::fromLatin1(hits.size() == 1 ? text::MatchSuffix : text::MatchesSuffix) +
+                      FromCp1252(text));
+    Table->Model()->SetRows(hits);
+    Table->resizeColumnToContents(0);
+    Table->resizeColumnToContents(1);
+    Table->scrollToTop();
+    show();
+    raise();
+}
+
+} // namespace quelmar::shell
