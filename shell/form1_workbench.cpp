@@ -135,13 +135,15 @@ void Form1::markPendingRow()
     if (pendingMark_.empty())
         return;
     // The page's own scripts are off; this one runs in the program's world, marks the row of
-    // the field's [edit] link and scrolls it into the middle of the view.
+    // the field's [edit] link and scrolls it into the middle of the view, from the page's left edge.
     const QString script =
         QStringLiteral("(function(){var a=document.querySelector('a[href=\"%1\"]');if(!a)return false;"
                        "var r=a.closest('tr')||a;var o=document.getElementById('quelmar-marked');"
                        "if(o){o.removeAttribute('id');o.style.outline='';o.style.backgroundColor='';}"
                        "r.id='quelmar-marked';r.style.outline='2px solid #2a6fd6';"
-                       "r.style.backgroundColor='#fff2a8';r.scrollIntoView({block:'center'});return true;})()")
+                       "r.style.backgroundColor='#fff2a8';var b=r.getBoundingClientRect();"
+                       "window.scrollTo(0,window.scrollY+b.top-Math.max(0,(window.innerHeight-b.height)/2));"
+                       "return true;})()")
             .arg(QString::fromLatin1(pendingMark_.c_str()));
     IE->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [this](const QVariant& marked) {
         if (marked.toBool())

@@ -65,6 +65,7 @@ void ReferencesDock::refresh()
         lblCount->setText(QString::number(count) + QString::fromLatin1(count == 1 ? text::LinkingFieldSuffix
                                                                               : text::LinkingFieldsSuffix));
     Table->resizeColumnToContents(0);
+    Table->resizeColumnToContents(1);
 }
 
 } // namespace quelmar::shell

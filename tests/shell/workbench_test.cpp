@@ -18,6 +18,7 @@
 
 #include "field_ref_table.h"
 #include "fixture.h"
+#include "dialogs.h"
 #include "form1.h"
 #include "references_dock.h"
 #include "search_dock.h"
@@ -273,6 +274,50 @@ private slots:
 
         Started again(linked.Set);
         QTRY_COMPARE(again.Form.List1->width(), dragged);
+    }
+
+    void statusBarNamesTheFileAndTellsOfSavesAndFailedSearches()
+    {
+        LinkedSet linked;
+        Started s(linked.Set);
+        Form1& form = s.Form;
+        QCOMPARE(form.lblShownFile->text(), QStringLiteral("kinds.dat: 2 elements"));
+
+        // The shown file's Search that finds nothing says so in the status bar only.
+        SeenBox none;
+        QTimer* noBox = AnswerBox(none);
+        OnModal<QInputDialog>([](QInputDialog* d) {
+            d->setTextValue(QStringLiteral("Sword"));
+            d->accept();
+        });
+        form.findChild<QAction*>(QStringLiteral("menSearch"))->trigger();
+        QCOMPARE(form.statusBar()->currentMessage(), QStringLiteral("Nothing found for: Sword"));
+        QCOMPARE(none.Count, 0);
+        delete noBox;
+
+        // A save keeps its "Done." box and names the file in the status bar.
+        s.Await([&] { clickRow(form.List1, 0); });
+        SeenBox done;
+        AnswerBox(done);
+        form.findChild<QAction*>(QStringLiteral("menFileSave"))->trigger();
+        QCOMPARE(done.Text, QStringLiteral("Done."));
+        QCOMPARE(form.statusBar()->currentMessage(), QStringLiteral("Saved kinds.dat"));
+    }
+
+    void listRowFollowsARenamedElement()
+    {
+        LinkedSet linked;
+        Started s(linked.Set);
+        Form1& form = s.Form;
+        s.Await([&] { clickRow(form.List1, 1); });
+        // The name's [edit] link, as a click on it reports it.
+        OnModal<frmEdit>([](frmEdit* d) {
+            QTest::keyClicks(d->Text1, "Blade");
+            QTest::keyClick(KeyTarget(d), Qt::Key_Return);
+        });
+        s.Await([&] { form.OnBeforeNavigate(QUrl(QStringLiteral("edit2at1-2://"))); });
+        QTRY_COMPARE(form.List1->item(1)->text(), QStringLiteral("1 Blade"));
+        QCOMPARE(form.List1->item(0)->text(), QStringLiteral("0 Tool"));
     }
 
     void endedRendererBringsThePageBackWithAMessage()
