@@ -29,6 +29,7 @@
 #include "saving/writer.h"
 #include "tools/link_check.h"
 #include "view/page.h"
+#include "workbench_bench.h"
 
 namespace {
 
@@ -252,6 +253,7 @@ struct Result {
     long long FullCheckProblems = 0;
     long long FaultLines = 0;
     PeakMemory FaultsLoad, FaultsCheck;
+    bench::WorkbenchTimes Work;
     std::vector<std::string> Problems;
 };
 
@@ -328,6 +330,7 @@ Result measure(const std::string& self, long long lines, const std::string& root
     }
 
     r.LinkCheck = bestOf(repeat, [&] { r.Reported = menCheckLinks(ctx); });
+    r.Work = bench::MeasureWorkbench(ctx, set.WorldMapName, [&](const std::function<void()>& run) { return bestOf(repeat, run); });
 
     // The full check (check-all) loads the set itself, checks every line and every link.
     bench::FullCheckRunPtr full;
@@ -471,6 +474,24 @@ void printTable(const std::vector<long long>& sizes, const std::vector<Result>& 
         {"  check-all / load, peak RSS",
          [](const Result& r) { return ratio(static_cast<double>(r.FaultsCheck.PeakKb), static_cast<double>(r.FaultsLoad.PeakKb)); },
          "<= 2", [](const Result& r) { return r.FaultsCheck.PeakKb <= 2 * r.FaultsLoad.PeakKb; }},
+        {"who links here: index build, first question (ms)", [](const Result& r) { return ms(r.Work.RefsBuild); }, "", {}},
+        {"who links here: a weapon, per click (ms)", [](const Result& r) { return ms(r.Work.RefsWeapon); }, "<= 10",
+         [](const Result& r) { return r.Work.RefsWeapon <= 0.01; }},
+        {"  its references", [](const Result& r) { return std::to_string(r.Work.RefsWeaponCount); }, "", {}},
+        {"who links here: the first kind, per click (ms)", [](const Result& r) { return ms(r.Work.RefsKind); }, "<= 10",
+         [](const Result& r) { return r.Work.RefsKind <= 0.01; }},
+        {"  its references", [](const Result& r) { return std::to_string(r.Work.RefsKindCount); }, "", {}},
+        {"  index update after an edit of the world map (ms)", [](const Result& r) { return ms(r.Work.RefsWorldEdit); },
+         "", {}},
+        {"page, world map element, as the view gets it (ms)", [](const Result& r) { return ms(r.Work.ViewPageWorld); },
+         "", {}},
+        {"  its size (MB)", [](const Result& r) { return fixed(r.Work.ViewPageWorldBytes / 1e6, 2); }, "", {}},
+        {"search in all files, \"Grim\" (ms)", [](const Result& r) { return ms(r.Work.Find); }, "", {}},
+        {"  fields found", [](const Result& r) { return std::to_string(r.Work.FindHits); }, "", {}},
+        {"search / raw scan", [](const Result& r) { return ratio(r.Work.Find, r.RawScan); }, "<= 3",
+         [](const Result& r) { return r.Work.Find <= 3 * r.RawScan; }},
+        {"search in all files, \"10\" (ms)", [](const Result& r) { return ms(r.Work.FindCommon); }, "", {}},
+        {"  fields found", [](const Result& r) { return std::to_string(r.Work.FindCommonHits); }, "", {}},
         {"save of the biggest file (ms)", [](const Result& r) { return ms(r.Save); }, "", {}},
         {"  of which building its text (ms)", [](const Result& r) { return ms(r.SaveText); }, "", {}},
         {"  of which reading it back (ms)", [](const Result& r) { return ms(r.SaveReadBack); }, "", {}},
