@@ -27,7 +27,7 @@ namespace quelmar::shell {
 namespace {
 
 // The panel's start width; the window grows by it, so that the view keeps the design's room.
-constexpr int kReferencesWidthTwips = 4200;
+constexpr int kReferencesWidthTwips = 5400;
 
 bool isPlainTarget(const std::string& target)
 {

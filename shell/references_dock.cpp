@@ -58,14 +58,19 @@ void ReferencesDock::refresh()
     if (file_ > 0 && element_ > 0)
         RunGuarded(this, [&] { refs = ReferencesTo(ctx_, file_, element_); });
     const std::size_t count = refs.size();
+    // The column of nested places only when a field lies in a nested block.
+    bool nested = false;
+    for (const FieldRef& ref : refs)
+        nested = nested || !NestedPlace(ref).isEmpty();
     Table->Model()->SetRows(std::move(refs));
+    Table->setColumnHidden(3, !nested);
     if (file_ <= 0 || element_ <= 0)
         lblCount->setText(QString::fromLatin1(text::NoElementShown));
     else
         lblCount->setText(QString::number(count) + QString::fromLatin1(count == 1 ? text::LinkingFieldSuffix
                                                                               : text::LinkingFieldsSuffix));
-    Table->resizeColumnToContents(0);
-    Table->resizeColumnToContents(1);
+    for (int column = 0; column < 3; ++column)
+        Table->resizeColumnToContents(column);
 }
 
 } // namespace quelmar::shell

@@ -141,6 +141,10 @@ private slots:
         QTRY_COMPARE(refs->model()->rowCount(), 2);
         QCOMPARE(tableRow(refs, 0), (QStringList{"gear.dat", "1 Hammer", "kind", ""}));
         QCOMPARE(tableRow(refs, 1), (QStringList{"gear.dat", "3 Saw", "kind", ""}));
+        QVERIFY(refs->isColumnHidden(3));  // no field lies in a nested block
+        FieldRef deep;
+        deep.Path = "2-3-1-4";
+        QCOMPARE(NestedPlace(deep), QStringLiteral("1-4"));
 
         // A click shows the linking element with its field's row marked.
         s.Await([&] { clickTableRow(refs, 1); });
@@ -158,7 +162,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(bodyText(form.IE).contains(QStringLiteral("Tool")), 20000);
         QTRY_COMPARE(refs->model()->rowCount(), 2);
         QVERIFY(form.menForward->isEnabled());
-        s.Await([&] { QTest::keyClick(form.List1, Qt::Key_Right, Qt::AltModifier); });
+        // Also while the view has the focus, which would take Alt+Right for its own history.
+        form.IE->focusProxy()->setFocus();
+        s.Await([&] { QTest::keyClick(form.IE->focusProxy(), Qt::Key_Right, Qt::AltModifier); });
         QTRY_COMPARE(form.List1->count(), 3);
         QCOMPARE(form.List1->currentRow(), 2);
         QVERIFY(!form.menForward->isEnabled());
