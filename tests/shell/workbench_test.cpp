@@ -310,6 +310,26 @@ private slots:
         QCOMPARE(form.statusBar()->currentMessage(), QStringLiteral("Saved kinds.dat"));
     }
 
+    void duplicateProposesTheNextFreeIdAndShowsTheCopy()
+    {
+        LinkedSet linked;
+        Started s(linked.Set);
+        Form1& form = s.Form;
+        s.Await([&] { clickRow(form.List1, 0); });
+        QString proposed;
+        OnModal<QInputDialog>([&](QInputDialog* d) {
+            proposed = d->textValue();
+            d->accept();
+        });
+        s.Await([&] { form.findChild<QAction*>(QStringLiteral("menDuplicateEntry"))->trigger(); });
+        QCOMPARE(proposed, QStringLiteral("2"));
+        QCOMPARE(form.List1->count(), 3);
+        QCOMPARE(form.List1->item(2)->text(), QStringLiteral("2 Tool"));
+        QCOMPARE(form.List1->currentRow(), 2);
+        QCOMPARE(form.lblShownFile->text(), QStringLiteral("kinds.dat: 3 elements"));
+        QTRY_VERIFY_WITH_TIMEOUT(bodyText(form.IE).contains(QStringLiteral("Tool")), 20000);
+    }
+
     void listRowFollowsARenamedElement()
     {
         LinkedSet linked;
