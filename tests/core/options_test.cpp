@@ -71,3 +71,38 @@ TEST(Options, WritesExactlyTheTwoSettings)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Options, KeepTheListWidthOnALineOlderVersionsIgnore)
+{
+    struct Case {
+        const char* What;
+        std::string Options;
+        int Width;
+    };
+    const Case cases[] = {
+        {"none", CrLf({"style other.css"}), 0},
+        {"as written", CrLf({"style other.css", "list_width 3600"}), 3600},
+        {"no number", CrLf({"list_width wide"}), 0},
+        {"negative", CrLf({"list_width -5"}), 0},
+        {"too long", CrLf({"list_width 99999999"}), 0},
+    };
+    for (const auto& c : cases) {
+        LoadedSet s;
+        s.Set.Program("other.css", "x");
+        s.Set.Program("options.txt", c.Options);
+        ReadOptions(s.Ctx);
+        EXPECT_EQ(s.Ctx.ListWidth, c.Width) << c.What;
+        // The style line is read as before.
+        if (c.Options.find("style") != std::string::npos)
+            EXPECT_EQ(s.Ctx.StyleFile, "other.css") << c.What;
+    }
+    LoadedSet s;
+    s.Ctx.StyleFile = "default.css";
+    s.Ctx.ListWidth = 2400;
+    ASSERT_TRUE(WriteOptions(s.Ctx));
+    EXPECT_EQ(s.Set.ReadProgram("options.txt"), "style \"default.css\"\r\nlist_width 2400\r\n");
+}
+
+} // namespace
