@@ -95,8 +95,9 @@ TEST(Options, KeepTheListWidthOnALineOlderVersionsIgnore)
         ReadOptions(s.Ctx);
         EXPECT_EQ(s.Ctx.ListWidth, c.Width) << c.What;
         // The style line is read as before.
-        if (c.Options.find("style") != std::string::npos)
+        if (c.Options.find("style") != std::string::npos) {
             EXPECT_EQ(s.Ctx.StyleFile, "other.css") << c.What;
+        }
     }
     LoadedSet s;
     s.Ctx.StyleFile = "default.css";
