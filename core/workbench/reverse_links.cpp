@@ -156,59 +156,50 @@ void ReverseLinkIndex::makeCurrent(AppContext& ctx)
             indexFile(ctx, f);
 }
 
-void ReverseLinkIndex::ElementChanged(AppContext& ctx, int F, int E)
+ReverseLinkIndex::FileSources* ReverseLinkIndex::noted(AppContext& ctx, int F, int E, long long countAfter)
 {
     if (!built_)
-        return;
+        return nullptr;
     if (!current(ctx) || !inFiles(ctx, F)) {
         Invalidate();
-        return;
+        return nullptr;
     }
     FileSources& file = files_[static_cast<std::size_t>(F - 1)];
-    const clsStructure& node = *ctx.Files.Item(F);
-    if (E < 1 || file.Order.size() != node.SubStructs.Count() || static_cast<std::size_t>(E) > file.Order.size()) {
+    const long long count = static_cast<long long>(ctx.Files.Item(F)->SubStructs.Count());
+    // A note that does not fit the tree: the file is read again instead.
+    if (E < 1 || static_cast<long long>(file.Order.size()) + countAfter != count || E > std::max<long long>(count, file.Order.size())) {
         indexFile(ctx, static_cast<std::size_t>(F - 1));
-        return;
+        return nullptr;
     }
-    std::uint32_t& slot = file.Order[static_cast<std::size_t>(E - 1)];
+    return &file;
+}
+
+void ReverseLinkIndex::ElementChanged(AppContext& ctx, int F, int E)
+{
+    FileSources* file = noted(ctx, F, E, 0);
+    if (!file)
+        return;
+    std::uint32_t& slot = file->Order[static_cast<std::size_t>(E - 1)];
     dropSource(slot);
-    slot = newSource(ctx, node.Sub(E));
+    slot = newSource(ctx, ctx.Files.Item(F)->Sub(E));
 }
 
 void ReverseLinkIndex::ElementInserted(AppContext& ctx, int F, int E)
 {
-    if (!built_)
+    FileSources* file = noted(ctx, F, E, 1);
+    if (!file)
         return;
-    if (!current(ctx) || !inFiles(ctx, F)) {
-        Invalidate();
-        return;
-    }
-    FileSources& file = files_[static_cast<std::size_t>(F - 1)];
-    const clsStructure& node = *ctx.Files.Item(F);
-    if (E < 1 || file.Order.size() + 1 != node.SubStructs.Count() || static_cast<std::size_t>(E) > file.Order.size() + 1) {
-        indexFile(ctx, static_cast<std::size_t>(F - 1));
-        return;
-    }
-    const std::uint32_t slot = newSource(ctx, node.Sub(E));
-    file.Order.insert(file.Order.begin() + (E - 1), slot);
+    const std::uint32_t slot = newSource(ctx, ctx.Files.Item(F)->Sub(E));
+    file->Order.insert(file->Order.begin() + (E - 1), slot);
 }
 
 void ReverseLinkIndex::ElementRemoved(AppContext& ctx, int F, int E)
 {
-    if (!built_)
+    FileSources* file = noted(ctx, F, E, -1);
+    if (!file)
         return;
-    if (!current(ctx) || !inFiles(ctx, F)) {
-        Invalidate();
-        return;
-    }
-    FileSources& file = files_[static_cast<std::size_t>(F - 1)];
-    const clsStructure& node = *ctx.Files.Item(F);
-    if (E < 1 || file.Order.size() != node.SubStructs.Count() + 1 || static_cast<std::size_t>(E) > file.Order.size()) {
-        indexFile(ctx, static_cast<std::size_t>(F - 1));
-        return;
-    }
-    dropSource(file.Order[static_cast<std::size_t>(E - 1)]);
-    file.Order.erase(file.Order.begin() + (E - 1));
+    dropSource(file->Order[static_cast<std::size_t>(E - 1)]);
+    file->Order.erase(file->Order.begin() + (E - 1));
 }
 
 std::vector<std::pair<std::uint32_t, std::uint32_t>> ReverseLinkIndex::holders(AppContext& ctx, int F, int E)

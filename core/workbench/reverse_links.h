@@ -53,6 +53,10 @@ private:
     };
 
     bool current(const AppContext& ctx) const;
+    // The sources of file F for a change note at E after which the file holds countAfter
+    // elements more than the index knows; null when the note is done with (nothing built,
+    // or the file or the whole index read again because the note did not fit).
+    FileSources* noted(AppContext& ctx, int F, int E, long long countAfter);
     void makeCurrent(AppContext& ctx);
     void build(AppContext& ctx);
     // The (file, element) indexes, in order, of the elements holding links to F, E; leaves

@@ -163,6 +163,17 @@ TEST(References, FollowEditsAddsAndDeletesWithoutARebuild)
     s.ExpectIndexCurrent("noted removal");
 }
 
+TEST(References, AChangeNobodyNotedOfTheElementCountIsCaughtAtTheNextQuestion)
+{
+    Workbench s;
+    s.File(3).SubStructs.Remove(1);  // Wolf gone, and no note
+    s.ExpectIndexCurrent("unnoted removal");
+    EXPECT_EQ(Texts(ReferencesTo(s.Ctx, 1, 1)), Rows{"creatures.dat 2 5003 Imp offhand 3-2 6"});
+    // A note that does not fit the tree reads the file again rather than trusting it.
+    NoteElementInserted(s.Ctx, 3, 1);
+    s.ExpectIndexCurrent("unfitting note");
+}
+
 TEST(References, AnEditedIdMovesTheLinksAndTheListRow)
 {
     Workbench s;
