@@ -74,12 +74,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         ui.Typed = url.substr(0, url.find(' '));
         bool cancel = false;
         BeforeNavigate2(ctx, url, cancel);
-        if (auto page = BuildEntryPage(ctx)) {
-            built += 2 * page->size();  // the dispatcher built it once already
-            const std::string fault = fuzz::CheckPage(*page);
-            if (!fault.empty()) {
-                std::fprintf(stderr, "page check after %s: %s\n", url.c_str(), fault.c_str());
-                std::abort();
+        // The whole page and the view's (nested tables cut at the row limit).
+        for (auto build : {BuildEntryPage, BuildViewPage}) {
+            if (auto page = build(ctx)) {
+                built += 2 * page->size();  // the dispatcher built it once already
+                const std::string fault = fuzz::CheckPage(*page);
+                if (!fault.empty()) {
+                    std::fprintf(stderr, "page check after %s: %s\n", url.c_str(), fault.c_str());
+                    std::abort();
+                }
             }
         }
         if (stop == urls.size())

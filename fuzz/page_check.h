@@ -9,8 +9,8 @@
 namespace quelmar::fuzz {
 
 // Whether `target` is one of the program's own link targets, positions written in digits
-// only: "link" F "-" E, "edit" I "at" P, "del" I "at" P, "add" P, each ending in "://"; P is
-// positions joined by "-".
+// only: "link" F "-" E, "edit" I "at" P, "del" I "at" P, "add" P, "more" P (the view's "show
+// all" row), each ending in "://"; P is positions joined by "-".
 inline bool IsOwnLinkTarget(std::string_view target)
 {
     constexpr std::string_view kEnd = "://";
@@ -49,6 +49,8 @@ inline bool IsOwnLinkTarget(std::string_view target)
         ok = number() && literal("at") && path(2);
     else if (literal("add"))
         ok = path(3);
+    else if (literal("more"))
+        ok = path(3);
     return ok && rest.empty();
 }
 
@@ -61,10 +63,11 @@ inline std::string CheckPage(std::string_view page, bool styled = false)
 {
     static const std::initializer_list<std::string_view> kPlainTags = {
         "<b>", "</b>", "<hr>", "<h1 class=\"heading\">", "<h1>", "</h1>", "<i>", "</i>", "</table>",
-        "<tr>", "</tr>", "<td>", "</td>", "<br>", "</a>", "<style>", "</style>"};
+        "<tr>", "</tr>", "<td>", "</td>", "<br>", "</a>", "<style>", "</style>", "<td colspan=3>"};
     static const std::initializer_list<std::string_view> kLinkOpeners = {
-        "<a href=\"", "<a class=\"delete\" href=\"", "<a class=\"add\" href=\""};
-    static const std::initializer_list<std::string_view> kReferences = {"&amp;", "&lt;", "&gt;", "&quot;"};
+        "<a href=\"", "<a class=\"delete\" href=\"", "<a class=\"add\" href=\"", "<a class=\"more\" href=\""};
+    // The four the escaping writes, and the dash of the view's own "show all" row.
+    static const std::initializer_list<std::string_view> kReferences = {"&amp;", "&lt;", "&gt;", "&quot;", "&mdash;"};
 
     auto where = [&page](std::size_t at) {
         const std::size_t from = at < 40 ? 0 : at - 40;
