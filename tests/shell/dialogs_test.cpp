@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 #include "app/context.h"
 #include "app/style_chooser.h"
@@ -479,6 +480,26 @@ private slots:
         QVERIFY(w->Repaints < 2000);
         ui.SplashUnload();
         QVERIFY(!ui.Splash());
+    }
+
+    void splashIsDrawnAtOnceAndStaysAboveAShownMainWindow()
+    {
+        // Before any element is read the window is on the screen and painted once.
+        QtUserInterface ui;
+        ui.SplashShow(frmSplash{});
+        QVERIFY(ui.Splash()->windowHandle() && ui.Splash()->windowHandle()->isExposed());
+        QCOMPARE(ui.Splash()->Repaints, 1);
+        QVERIFY(!ui.Splash()->windowHandle()->transientParent());
+        ui.SplashUnload();
+
+        // Over a shown main window (the link check) the window manager keeps it above that one.
+        QWidget main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        ui.SetOwner(&main);
+        ui.SplashShow(frmSplash{});
+        QCOMPARE(ui.Splash()->windowHandle()->transientParent(), main.windowHandle());
+        ui.SplashUnload();
     }
 };
 
