@@ -5,6 +5,7 @@
 #include "editing/entries.h"
 #include "editing/entry_picker.h"
 #include "links_set.h"
+#include "view_sets.h"
 #include "messages.h"
 #include "view/navigation.h"
 #include "view/page.h"
@@ -172,6 +173,21 @@ TEST(References, AChangeNobodyNotedOfTheElementCountIsCaughtAtTheNextQuestion)
     // A note that does not fit the tree reads the file again rather than trusting it.
     NoteElementInserted(s.Ctx, 3, 1);
     s.ExpectIndexCurrent("unfitting note");
+}
+
+TEST(References, MinusOneLinksOnlyWhereAnElementHasThatId)
+{
+    // Weapon 1's "par" extra is -1 with kind 0, whose option is a link to kinds.
+    quelmar::test::WeaponSet s;
+    ASSERT_TRUE(s.Loaded);
+    for (int e = 1; e <= 2; ++e)
+        for (const FieldRef& r : ReferencesTo(s.Ctx, 2, e))
+            EXPECT_NE(r.FieldName, "extra");
+    ShowFile(s.Ctx, "kinds.dat");
+    s.UI.InputAnswers = {std::string("-1")};
+    menAddNewEntry(s.Ctx);
+    ASSERT_EQ(s.File(2).SubStructs.Count(), 3u);
+    EXPECT_EQ(Texts(ReferencesTo(s.Ctx, 2, 3)), Rows{"weapons.dat 1 1 K<n>&\"f\" extra 1-1 5"});
 }
 
 TEST(References, AnEditedIdMovesTheLinksAndTheListRow)
