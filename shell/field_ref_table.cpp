@@ -2,6 +2,8 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QTimer>
 
 #include "shell_texts.h"
@@ -21,6 +23,20 @@ QString NestedPlace(const FieldRef& ref)
     const qsizetype first = path.indexOf(QLatin1Char('-'));
     const qsizetype second = first < 0 ? -1 : path.indexOf(QLatin1Char('-'), first + 1);
     return second < 0 ? QString() : path.mid(second + 1);
+}
+
+QWidget* PanelBody(QWidget* parent, QLabel*& count, FieldRefTable* table)
+{
+    auto* body = new QWidget(parent);
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(2, 2, 2, 2);
+    count = new QLabel(body);
+    count->setObjectName(QStringLiteral("lblCount"));
+    count->setTextFormat(Qt::PlainText);
+    layout->addWidget(count);
+    table->setParent(body);
+    layout->addWidget(table);
+    return body;
 }
 
 FieldRefModel::FieldRefModel(std::vector<Column> columns, QObject* parent)

@@ -8,6 +8,8 @@
 
 #include "workbench/field_ref.h"
 
+class QLabel;
+
 namespace quelmar::shell {
 
 // Rows of fields (who links here, search results) for a table view: a model over the core's
@@ -48,6 +50,9 @@ private:
     void choose(const QModelIndex& index);
     FieldRefModel* model_;
 };
+
+// A panel's body: a line of text (its count) above the table; `table` is put into it.
+QWidget* PanelBody(QWidget* parent, QLabel*& count, FieldRefTable* table);
 
 // "element id name" as the element list's row shows it.
 QString ElementText(const FieldRef& ref);

@@ -66,9 +66,9 @@ std::optional<std::string> QtUserInterface::InputBox(const std::string& prompt, 
     }
 }
 
-ValueEditorResult QtUserInterface::ShowValueEditor(const std::string& description, const std::string& initialText)
+namespace {
+ValueEditorResult runEditor(frmEdit& dialog)
 {
-    frmEdit dialog(owner_, description, initialText);
     dialog.exec();
     ValueEditorResult result;
     result.Aborted = dialog.Aborted;
@@ -76,16 +76,18 @@ ValueEditorResult QtUserInterface::ShowValueEditor(const std::string& descriptio
         result.Text = dialog.Result;
     return result;
 }
+} // namespace
+
+ValueEditorResult QtUserInterface::ShowValueEditor(const std::string& description, const std::string& initialText)
+{
+    frmEdit dialog(owner_, description, initialText);
+    return runEditor(dialog);
+}
 
 ValueEditorResult QtUserInterface::ShowCheckedValueEditor(ValueEditorRequest& request)
 {
     frmEdit dialog(owner_, request);
-    dialog.exec();
-    ValueEditorResult result;
-    result.Aborted = dialog.Aborted;
-    if (!dialog.Aborted)
-        result.Text = dialog.Result;
-    return result;
+    return runEditor(dialog);
 }
 
 void QtUserInterface::ShowEntryPicker(frmSelectEntry& picker)

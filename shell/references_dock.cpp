@@ -1,7 +1,6 @@
 #include "references_dock.h"
 
 #include <QLabel>
-#include <QVBoxLayout>
 
 #include "app/context.h"
 #include "dialogs.h"
@@ -18,21 +17,14 @@ ReferencesDock::ReferencesDock(AppContext& ctx, QWidget* parent)
     setObjectName(QStringLiteral("dockReferences"));
     // Shown and hidden through the Options menu only, so that the setting is the menu's.
     setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
-    auto* body = new QWidget(this);
-    auto* layout = new QVBoxLayout(body);
-    layout->setContentsMargins(2, 2, 2, 2);
-    lblCount = new QLabel(body);
-    lblCount->setObjectName(QStringLiteral("lblCount"));
-    layout->addWidget(lblCount);
     using C = FieldRefModel::Column;
-    Table = new FieldRefTable({C::File, C::Element, C::Field, C::Place}, body);
+    Table = new FieldRefTable({C::File, C::Element, C::Field, C::Place}, this);
     Table->setObjectName(QStringLiteral("tblReferences"));
     Table->OnChoose = [this](const FieldRef& ref) {
         if (OnChoose)
             OnChoose(ref);
     };
-    layout->addWidget(Table);
-    setWidget(body);
+    setWidget(PanelBody(this, lblCount, Table));
     connect(this, &QDockWidget::visibilityChanged, this, [this](bool visible) {
         if (visible && stale_)
             refresh();

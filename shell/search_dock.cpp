@@ -1,7 +1,6 @@
 #include "search_dock.h"
 
 #include <QLabel>
-#include <QVBoxLayout>
 
 #include "field_ref_table.h"
 #include "messages.h"
@@ -13,22 +12,14 @@ namespace quelmar::shell {
 SearchDock::SearchDock(QWidget* parent) : QDockWidget(QString::fromLatin1(msg::SearchAllTitle), parent)
 {
     setObjectName(QStringLiteral("dockSearch"));
-    auto* body = new QWidget(this);
-    auto* layout = new QVBoxLayout(body);
-    layout->setContentsMargins(2, 2, 2, 2);
-    lblCount = new QLabel(body);
-    lblCount->setObjectName(QStringLiteral("lblCount"));
-    lblCount->setTextFormat(Qt::PlainText);
-    layout->addWidget(lblCount);
     using C = FieldRefModel::Column;
-    Table = new FieldRefTable({C::File, C::Element, C::Field, C::Value}, body);
+    Table = new FieldRefTable({C::File, C::Element, C::Field, C::Value}, this);
     Table->setObjectName(QStringLiteral("tblSearch"));
     Table->OnChoose = [this](const FieldRef& ref) {
         if (OnChoose)
             OnChoose(ref);
     };
-    layout->addWidget(Table);
-    setWidget(body);
+    setWidget(PanelBody(this, lblCount, Table));
 }
 
 void SearchDock::ShowResults(const std::string& text, const std::vector<FieldRef>& hits)
