@@ -1,6 +1,8 @@
 #include "workbench/reverse_links.h"
 
 #include <algorithm>
+#include <charconv>
+#include <optional>
 #include <string_view>
 
 #include "app/context.h"
@@ -245,41 +247,64 @@ int ReverseLinkIndex::LinkingElements(AppContext& ctx, int F, int E) { return st
 std::vector<FieldRef> ReverseLinkIndex::LinksTo(AppContext& ctx, int F, int E)
 {
     std::vector<FieldRef> refs;
-    for (auto [f, e] : holders(ctx, F, E)) {
-        const clsStructure& fileNode = *ctx.Files[f];
-        const clsStructure& element = *fileNode.SubStructs[e];
-        std::string path;
-        AppendNumber(path, static_cast<long long>(f + 1));
-        path += '-';
-        AppendNumber(path, static_cast<long long>(e + 1));
-        for (const Link& link : sources_[files_[f].Order[e]].Links) {
-            if (link.Key != lastKey_)
-                continue;
-            // The holding node, from the element down the place's positions.
-            const clsStructure* node = &element;
-            std::string_view rest(link.Place);
-            while (!rest.empty()) {
-                rest.remove_prefix(1);  // the '-'
-                std::size_t end = rest.find('-');
-                long long k = std::stoll(std::string(rest.substr(0, end)));
-                node = &node->Sub(k);
-                rest = end == std::string_view::npos ? std::string_view() : rest.substr(end);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        refs.clear();
+        std::optional<std::pair<std::uint32_t, std::uint32_t>> stale;
+        for (auto [f, e] : holders(ctx, F, E)) {
+            if (!appendLinks(ctx, f, e, refs)) {
+                stale.emplace(f, e);
+                break;
             }
-            const clsStructureEntry& field = node->Entries.Item(link.Field);
-            FieldRef ref;
-            ref.File = static_cast<int>(f + 1);
-            ref.Element = static_cast<int>(e + 1);
-            ref.Path = path + link.Place;
-            ref.Field = static_cast<int>(link.Field);
-            ref.FileName = fileNode.Name.str();
-            ref.ElementId = element.id.str();
-            ref.ElementName = element.Name.str();
-            ref.FieldName = field.Name.str();
-            ref.Value = field.Value;
-            refs.push_back(std::move(ref));
         }
+        if (!stale)
+            return refs;
+        // A nested change nobody noted: that element is read again, and the question asked anew.
+        ElementChanged(ctx, static_cast<int>(stale->first + 1), static_cast<int>(stale->second + 1));
     }
     return refs;
+}
+
+bool ReverseLinkIndex::appendLinks(AppContext& ctx, std::uint32_t f, std::uint32_t e, std::vector<FieldRef>& refs) const
+{
+    const clsStructure& fileNode = *ctx.Files[f];
+    const clsStructure& element = *fileNode.SubStructs[e];
+    std::string path;
+    AppendNumber(path, static_cast<long long>(f + 1));
+    path += '-';
+    AppendNumber(path, static_cast<long long>(e + 1));
+    for (const Link& link : sources_[files_[f].Order[e]].Links) {
+        if (link.Key != lastKey_)
+            continue;
+        // The holding node, from the element down the place's positions.
+        const clsStructure* node = &element;
+        std::string_view rest(link.Place);
+        while (!rest.empty()) {
+            rest.remove_prefix(1);  // the '-'
+            const std::size_t end = rest.find('-');
+            const std::string_view part = rest.substr(0, end);
+            long long k = 0;
+            std::from_chars(part.data(), part.data() + part.size(), k);
+            if (k < 1 || static_cast<std::size_t>(k) > node->SubStructs.Count())
+                return false;
+            node = node->SubStructs[static_cast<std::size_t>(k - 1)].get();
+            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end);
+        }
+        if (link.Field < 1 || link.Field > node->Entries.Count())
+            return false;
+        const clsStructureEntry& field = node->Entries[link.Field - 1];
+        FieldRef ref;
+        ref.File = static_cast<int>(f + 1);
+        ref.Element = static_cast<int>(e + 1);
+        ref.Path = path + link.Place;
+        ref.Field = static_cast<int>(link.Field);
+        ref.FileName = fileNode.Name.str();
+        ref.ElementId = element.id.str();
+        ref.ElementName = element.Name.str();
+        ref.FieldName = field.Name.str();
+        ref.Value = field.Value;
+        refs.push_back(std::move(ref));
+    }
+    return true;
 }
 
 } // namespace quelmar

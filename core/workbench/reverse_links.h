@@ -62,6 +62,9 @@ private:
     // The (file, element) indexes, in order, of the elements holding links to F, E; leaves
     // the target's key in lastKey_.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> holders(AppContext& ctx, int F, int E);
+    // Appends the links of element index e of file index f to lastKey_; false when the tree
+    // below the element no longer holds a field they name.
+    bool appendLinks(AppContext& ctx, std::uint32_t f, std::uint32_t e, std::vector<FieldRef>& refs) const;
     void indexFile(AppContext& ctx, std::size_t f);
     std::uint32_t newSource(AppContext& ctx, const clsStructure& element);
     void dropSource(std::uint32_t slot);

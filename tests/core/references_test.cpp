@@ -175,6 +175,15 @@ TEST(References, AChangeNobodyNotedOfTheElementCountIsCaughtAtTheNextQuestion)
     s.ExpectIndexCurrent("unfitting note");
 }
 
+TEST(References, ANestedElementGoneWithoutANoteIsNotReported)
+{
+    Workbench s;
+    EXPECT_EQ(ReferencesTo(s.Ctx, 1, 2).size(), 3u);
+    s.File(3).Sub(1).Sub(1).SubStructs.Clear();  // Wolf's drops
+    EXPECT_EQ(Texts(ReferencesTo(s.Ctx, 1, 2)),
+              (Rows{"creatures.dat 2 5002 Bear offhand 3-2 6", "creatures.dat 3 5003 Imp weapon 3-3 3"}));
+}
+
 TEST(References, MinusOneLinksOnlyWhereAnElementHasThatId)
 {
     // Weapon 1's "par" extra is -1 with kind 0, whose option is a link to kinds.
