@@ -3,6 +3,7 @@
 // says yes to every question, types a value taken from the input into the value editor and
 // picks a row in the entry picker. After every click the page on show must still hold only
 // the program's own tags and targets.
+#include <algorithm>
 #include <cstdio>
 
 #include "editing/entry_picker.h"
@@ -10,6 +11,8 @@
 #include "page_check.h"
 #include "view/navigation.h"
 #include "view/page.h"
+#include "workbench/references.h"
+#include "workbench/reverse_links.h"
 
 using namespace quelmar;
 
@@ -40,6 +43,30 @@ public:
 
 constexpr std::string_view kUrls = "\n@@urls@@\n";
 
+std::string refsText(const std::vector<FieldRef>& refs)
+{
+    std::string text;
+    for (const FieldRef& r : refs)
+        text += r.FileName + "|" + std::to_string(r.Element) + "|" + r.EditTarget() + "\n";
+    return text;
+}
+
+// The kept reverse link index answers as one built from the tree as it is now (the first
+// elements of every file).
+void checkReferences(AppContext& ctx, const std::string& url)
+{
+    ReverseLinkIndex fresh;
+    for (int f = 1; f <= static_cast<int>(ctx.Files.Count()); ++f) {
+        const int elements = static_cast<int>(std::min<std::size_t>(ctx.Files.Item(f)->SubStructs.Count(), 32));
+        for (int e = 1; e <= elements; ++e) {
+            if (refsText(ReferencesTo(ctx, f, e)) != refsText(fresh.LinksTo(ctx, f, e))) {
+                std::fprintf(stderr, "references of %d-%d after %s differ from a fresh index\n", f, e, url.c_str());
+                std::abort();
+            }
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size)
@@ -63,6 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     // Every click builds the page again, and a page may list 32000 elements: past a few
     // megabytes of pages a run only repeats itself, slowly.
     constexpr std::size_t kPageBytes = 8 << 20;
+    if (ctx.Files.Count() > 0)
+        ReferencesTo(ctx, 1, 1);  // built now, the index must follow every click
     std::size_t built = 0;
     std::size_t from = 0;
     for (int clicks = 0; from <= urls.size() && clicks < 64 && built < kPageBytes; ++clicks) {
@@ -85,6 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
                 }
             }
         }
+        checkReferences(ctx, url);
         if (stop == urls.size())
             break;
     }
