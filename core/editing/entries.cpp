@@ -84,8 +84,10 @@ void menFileDelEntry(AppContext& ctx)
     const int rows = ctx.List1.ListCount();
     if (rows > 0)
         SelectListRow(ctx, std::min(row, rows - 1));
-    else
+    else {
         ctx.UI.Navigate2(msg::EmptyPage);
+        ctx.UI.ShownElementChanged(0, 0);
+    }
 }
 
 } // namespace quelmar

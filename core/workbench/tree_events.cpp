@@ -63,6 +63,8 @@ void NoteTreeReplaced(AppContext& ctx)
 {
     if (!ctx.Work)
         return;
+    // Whatever was on show belongs to the tree that is gone.
+    ctx.UI.ShownElementChanged(0, 0);
     ctx.Work->Refs.Invalidate();
     ctx.Work->History.Clear();
     ctx.Work->ShownWhole.clear();

@@ -176,6 +176,26 @@ TEST(History, ADeletedElementLeavesItAndLaterOnesMoveUp)
     EXPECT_EQ(s.Ctx.List1.ListIndex, 0);
 }
 
+TEST(ShownElement, IsToldOnEveryPageAndWhenNoElementIsShownAnyMore)
+{
+    LinksSet s;
+    ShowFile(s.Ctx, "spells.dat");
+    List1_Click(s.Ctx, 1);
+    EXPECT_EQ(s.UI.ShownElements.back(), (std::pair<int, int>{2, 2}));
+    s.UI.MsgAnswers = {MsgResult::Yes, MsgResult::Yes};
+    menFileDelEntry(s.Ctx);
+    EXPECT_EQ(s.UI.ShownElements.back(), (std::pair<int, int>{2, 1}));
+    menFileDelEntry(s.Ctx);
+    EXPECT_EQ(s.UI.ShownElements.back(), (std::pair<int, int>{0, 0}));
+    // A new load: nothing of the old tree is on show.
+    ShowFile(s.Ctx, "items.dat");
+    List1_Click(s.Ctx, 0);
+    EXPECT_EQ(s.UI.ShownElements.back(), (std::pair<int, int>{1, 1}));
+    s.Ctx.Files.Clear();
+    ASSERT_FALSE(LoadAllFiles(s.Ctx));
+    EXPECT_EQ(s.UI.ShownElements.back(), (std::pair<int, int>{0, 0}));
+}
+
 TEST(Duplicate, CopiesTheSelectedElementWithANewId)
 {
     LinksSet s;
