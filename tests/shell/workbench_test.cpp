@@ -169,6 +169,14 @@ private slots:
         QCOMPARE(form.List1->currentRow(), 2);
         QVERIFY(!form.menForward->isEnabled());
 
+        // A reload leaves no element on show: the panel empties itself.
+        SeenBox warning;
+        AnswerBox(warning, QMessageBox::Ok);
+        form.findChild<QAction*>(QStringLiteral("menReloadAll"))->trigger();
+        QCOMPARE(warning.Count, 1);
+        QTRY_COMPARE(refs->model()->rowCount(), 0);
+        QCOMPARE(form.References->lblCount->text(), QStringLiteral("No element is shown."));
+
         // Hidden through the Options menu, the panel is asked again once shown.
         form.menReferencedBy->trigger();
         QVERIFY(!form.References->isVisible());
