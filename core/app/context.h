@@ -68,6 +68,7 @@ struct AppContext {
     std::string StyleFile;
     bool StartMaximized = false;
     int ListWidth = 0;  // the element list's width the user gave it (twips); 0: the start size
+    bool ReferencesHidden = false;  // the "Referenced by" panel hidden by the user
 
     // Shared state of a load.
     bool SyntaxCheckMode = false;

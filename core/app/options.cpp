@@ -48,6 +48,8 @@ void ReadOptions(AppContext& ctx)
                 const std::string width = parser.WordCount() >= 1 ? parser.Words(1) : std::string();
                 if (!width.empty() && width.size() < 7 && width.find_first_not_of("0123456789") == std::string::npos)
                     ctx.ListWidth = std::stoi(width);
+            } else if (command == "references_hidden") {
+                ctx.ReferencesHidden = true;
             }
         }
     }
@@ -62,6 +64,8 @@ bool WriteOptions(AppContext& ctx)
         text += std::string("start_maximized") + msg::CrLf;
     if (ctx.ListWidth > 0)
         text += "list_width " + std::to_string(ctx.ListWidth) + msg::CrLf;
+    if (ctx.ReferencesHidden)
+        text += std::string("references_hidden") + msg::CrLf;
     return ReplaceProgramFile(FileSystem::Real(), ctx.ProgramFile(msg::OptionsFile), text);
 }
 

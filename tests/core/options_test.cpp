@@ -106,4 +106,23 @@ TEST(Options, KeepTheListWidthOnALineOlderVersionsIgnore)
     EXPECT_EQ(s.Set.ReadProgram("options.txt"), "style \"default.css\"\r\nlist_width 2400\r\n");
 }
 
+TEST(Options, KeepAHiddenReferencesPanel)
+{
+    LoadedSet s;
+    s.Set.Program("options.txt", CrLf({"style default.css", "References_Hidden"}));
+    ReadOptions(s.Ctx);
+    EXPECT_TRUE(s.Ctx.ReferencesHidden);
+    s.Ctx.StartMaximized = true;
+    ASSERT_TRUE(WriteOptions(s.Ctx));
+    EXPECT_EQ(s.Set.ReadProgram("options.txt"), "style \"default.css\"\r\nstart_maximized\r\nreferences_hidden\r\n");
+    s.Ctx.ReferencesHidden = false;
+    s.Ctx.StartMaximized = false;
+    ASSERT_TRUE(WriteOptions(s.Ctx));
+    EXPECT_EQ(s.Set.ReadProgram("options.txt"), "style \"default.css\"\r\n");
+    LoadedSet fresh;
+    fresh.Ctx.ProgramDir = s.Set.ProgramDir;
+    ReadOptions(fresh.Ctx);
+    EXPECT_FALSE(fresh.Ctx.ReferencesHidden);
+}
+
 } // namespace
