@@ -238,6 +238,7 @@ void Form1::Load()
     UpdateChangeMarks();
     startMaximized_ = result.StartMaximized;
     menStartUpMax->setChecked(ctx_.StartMaximized);
+    applyWorkbenchSettings();
 }
 
 void Form1::ShowLoaded()

@@ -113,6 +113,7 @@ protected:
 private:
     void buildMenus();
     void buildWorkbench();
+    void applyWorkbenchSettings();
     void markPendingRow();
     void layoutControls();
     void dispatchPageLink(const std::string& target);

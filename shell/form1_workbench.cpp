@@ -1,5 +1,7 @@
 // The main window's modder's tools: the "Referenced by" and search panels, the status bar,
 // Back and Forward, the marked field row, and their menu items.
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -80,6 +82,8 @@ void Form1::buildWorkbench()
     menReferencedBy->setCheckable(true);
     menReferencedBy->setChecked(true);
     connect(menReferencedBy, &QAction::toggled, References, &QWidget::setVisible);
+    // The user's choice is kept in options.txt; the check mark follows the setting.
+    connect(menReferencedBy, &QAction::triggered, this, [this](bool shown) { ctx_.ReferencesHidden = !shown; });
     menOptions->addSeparator();
     menOptions->addAction(menReferencedBy);
     const int panelWidth = TwipsToPxX(this, kReferencesWidthTwips);
@@ -98,6 +102,15 @@ void Form1::buildWorkbench()
     connect(IE, &QWebEngineView::loadFinished, this, [this] { markPendingRow(); });
     // The mouse's side buttons, wherever in the window they are pressed.
     qApp->installEventFilter(this);
+}
+
+void Form1::applyWorkbenchSettings()
+{
+    if (!ctx_.ReferencesHidden || !menReferencedBy->isChecked())
+        return;
+    // Hidden by the user at an earlier run: the window does not keep the panel's room.
+    menReferencedBy->setChecked(false);
+    resize(std::max(minimumSizeHint().width(), width() - TwipsToPxX(this, kReferencesWidthTwips)), height());
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event)

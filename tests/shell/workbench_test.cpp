@@ -187,6 +187,26 @@ private slots:
         QVERIFY(form.References->lblCount->text().startsWith(QStringLiteral("0 ")));
     }
 
+    void hiddenReferencedByStaysHiddenAtTheNextStart()
+    {
+        LinkedSet linked;
+        {
+            Started s(linked.Set);
+            s.Form.menReferencedBy->trigger();
+            QVERIFY(!s.Form.References->isVisible());
+            SeenBox question;
+            AnswerBox(question, QMessageBox::Yes);
+            s.Form.close();
+        }
+        QCOMPARE(linked.Set.ReadProgram("options.txt"), std::string("style \"default.css\"\r\nreferences_hidden\r\n"));
+        Started again(linked.Set);
+        QVERIFY(!again.Form.menReferencedBy->isChecked());
+        QVERIFY(!again.Form.References->isVisible());
+        again.Form.menReferencedBy->trigger();
+        QTRY_VERIFY(again.Form.References->isVisible());
+        QVERIFY(!again.Form.Context().ReferencesHidden);
+    }
+
     void searchInAllFilesListsTheFieldsAndShowsOne()
     {
         LinkedSet linked;
