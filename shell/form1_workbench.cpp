@@ -30,6 +30,7 @@ namespace {
 
 // The panel's start width; the window grows by it, so that the view keeps the design's room.
 constexpr int kReferencesWidthTwips = 5400;
+constexpr int kSearchHeightTwips = 2700;
 
 bool isPlainTarget(const std::string& target)
 {
@@ -172,7 +173,11 @@ void Form1::HistoryChanged(bool canGoBack, bool canGoForward)
 
 void Form1::ShowSearchResults(const std::string& text, const std::vector<FieldRef>& hits)
 {
+    const bool opening = Search->isHidden();
     Search->ShowResults(text, hits);
+    // Opened below the list and the view, it leaves them most of the height.
+    if (opening)
+        resizeDocks({Search}, {TwipsToPxY(this, kSearchHeightTwips)}, Qt::Vertical);
 }
 
 void Form1::StatusShownFile(const std::string& fileName, int elementCount)
