@@ -1,6 +1,7 @@
 #include "workbench/references.h"
 
 #include <algorithm>
+#include <charconv>
 #include <string_view>
 
 #include "app/context.h"
@@ -35,7 +36,7 @@ std::string DeleteQuestion(AppContext& ctx, int F, int E)
     return text;
 }
 
-void ShowFieldRef(AppContext& ctx, const FieldRef& ref)
+void OpenTablesTo(AppContext& ctx, const FieldRef& ref)
 {
     if (ref.File < 1 || static_cast<std::size_t>(ref.File) > ctx.Files.Count())
         return;
@@ -43,8 +44,6 @@ void ShowFieldRef(AppContext& ctx, const FieldRef& ref)
     if (ref.Element < 1 || static_cast<std::size_t>(ref.Element) > file.SubStructs.Count())
         return;
     Workbench& work = WorkbenchOf(ctx);
-    // Every table on the way down to the field's row that would hide it behind its "show
-    // all" row is shown whole.
     work.ShownWhole.clear();
     work.ShownWholeFile = ref.File;
     work.ShownWholeElement = ref.Element;
@@ -54,7 +53,9 @@ void ShowFieldRef(AppContext& ctx, const FieldRef& ref)
     path += '-';
     AppendNumber(path, ref.Element);
     std::string_view rest(ref.Path);
-    rest.remove_prefix(std::min(rest.size(), path.size()));
+    if (rest.substr(0, path.size()) != std::string_view(path))
+        return;
+    rest.remove_prefix(path.size());
     for (;;) {
         long long row = 0;  // the row of the next step within this node's table
         long long next = 0;
@@ -63,18 +64,29 @@ void ShowFieldRef(AppContext& ctx, const FieldRef& ref)
         } else {
             rest.remove_prefix(1);
             const std::size_t end = rest.find('-');
-            next = std::stoll(std::string(rest.substr(0, end)));
+            const std::string_view part = rest.substr(0, end);
+            std::from_chars(part.data(), part.data() + part.size(), next);
             rest = end == std::string_view::npos ? std::string_view() : rest.substr(end);
             row = static_cast<long long>(node->Entries.Count()) + next;
         }
         if (row > kViewRowLimit)
             work.ShownWhole.insert(path);
-        if (next == 0 || next > static_cast<long long>(node->SubStructs.Count()))
+        if (next < 1 || next > static_cast<long long>(node->SubStructs.Count()))
             break;
         node = &node->Sub(next);
         path += '-';
         AppendNumber(path, next);
     }
+}
+
+void ShowFieldRef(AppContext& ctx, const FieldRef& ref)
+{
+    if (ref.File < 1 || static_cast<std::size_t>(ref.File) > ctx.Files.Count())
+        return;
+    const clsStructure& file = *ctx.Files.Item(ref.File);
+    if (ref.Element < 1 || static_cast<std::size_t>(ref.Element) > file.SubStructs.Count())
+        return;
+    OpenTablesTo(ctx, ref);
     ShowFile(ctx, file.Name);
     SelectListRow(ctx, ref.Element - 1);
     ctx.UI.MarkFieldRow(ref.EditTarget());

@@ -14,8 +14,13 @@ std::vector<FieldRef> ReferencesTo(AppContext& ctx, int F, int E);
 
 // Shows the element that holds a field (as following a link to it does) and asks the user
 // interface to mark the field's row. Tables of the page that would hide the row behind
-// their "show all" row are shown whole.
+// their "show all" row are shown whole (OpenTablesTo).
 void ShowFieldRef(AppContext& ctx, const FieldRef& ref);
+
+// Makes the next page of element ref.Element of file ref.File show whole every nested table
+// that would hide the row of field ref.Field of the node at ref.Path behind its "show all"
+// row. For any caller that shows an element to bring one field's row into sight.
+void OpenTablesTo(AppContext& ctx, const FieldRef& ref);
 
 // The delete question for a top-level element: the usual text, and a second line
 // "N elements link to this one." when N > 0.

@@ -334,6 +334,21 @@ TEST(HugePages, AFoundFieldBehindTheLimitIsShownWhole)
     EXPECT_EQ(hits[0].Path, "1-1-1-1004");
     ShowFieldRef(s.Ctx, hits[0]);
     EXPECT_NE(s.Set.ReadProgram("temp.html").find("href=\"edit1at1-1-1-1004://\""), std::string::npos);
+    // The same for a caller that shows the element itself (the Problems panel's click).
+    s.Ctx.List1.ListIndex = -1;
+    BuildViewPage(s.Ctx);  // another element: the table is cut again
+    FieldRef row;
+    row.File = 1;
+    row.Element = 1;
+    row.Path = "1-1-1-1002";
+    row.Field = 1;
+    OpenTablesTo(s.Ctx, row);
+    SelectListRow(s.Ctx, 0);
+    EXPECT_NE(s.Set.ReadProgram("temp.html").find("href=\"edit1at1-1-1-1002://\""), std::string::npos);
+    // A row within the limit leaves the page cut.
+    row.Path = "1-1-1-5";
+    OpenTablesTo(s.Ctx, row);
+    EXPECT_NE(BuildViewPage(s.Ctx)->find("more rows"), std::string::npos);
 }
 
 } // namespace
