@@ -36,13 +36,13 @@ std::string DeleteQuestion(AppContext& ctx, int F, int E)
     return text;
 }
 
-void OpenTablesTo(AppContext& ctx, const FieldRef& ref)
+bool OpenTablesTo(AppContext& ctx, const FieldRef& ref)
 {
     if (ref.File < 1 || static_cast<std::size_t>(ref.File) > ctx.Files.Count())
-        return;
+        return false;
     const clsStructure& file = *ctx.Files.Item(ref.File);
     if (ref.Element < 1 || static_cast<std::size_t>(ref.Element) > file.SubStructs.Count())
-        return;
+        return false;
     Workbench& work = WorkbenchOf(ctx);
     work.ShownWhole.clear();
     work.ShownWholeFile = ref.File;
@@ -54,7 +54,7 @@ void OpenTablesTo(AppContext& ctx, const FieldRef& ref)
     AppendNumber(path, ref.Element);
     std::string_view rest(ref.Path);
     if (rest.substr(0, path.size()) != std::string_view(path))
-        return;
+        return true;
     rest.remove_prefix(path.size());
     for (;;) {
         long long row = 0;  // the row of the next step within this node's table
@@ -77,17 +77,14 @@ void OpenTablesTo(AppContext& ctx, const FieldRef& ref)
         path += '-';
         AppendNumber(path, next);
     }
+    return true;
 }
 
 void ShowFieldRef(AppContext& ctx, const FieldRef& ref)
 {
-    if (ref.File < 1 || static_cast<std::size_t>(ref.File) > ctx.Files.Count())
+    if (!OpenTablesTo(ctx, ref))
         return;
-    const clsStructure& file = *ctx.Files.Item(ref.File);
-    if (ref.Element < 1 || static_cast<std::size_t>(ref.Element) > file.SubStructs.Count())
-        return;
-    OpenTablesTo(ctx, ref);
-    ShowFile(ctx, file.Name);
+    ShowFile(ctx, ctx.Files.Item(ref.File)->Name);
     SelectListRow(ctx, ref.Element - 1);
     ctx.UI.MarkFieldRow(ref.EditTarget());
 }

@@ -19,8 +19,9 @@ void ShowFieldRef(AppContext& ctx, const FieldRef& ref);
 
 // Makes the next page of element ref.Element of file ref.File show whole every nested table
 // that would hide the row of field ref.Field of the node at ref.Path behind its "show all"
-// row. For any caller that shows an element to bring one field's row into sight.
-void OpenTablesTo(AppContext& ctx, const FieldRef& ref);
+// row. For any caller that shows an element to bring one field's row into sight. False when
+// ref names no element.
+bool OpenTablesTo(AppContext& ctx, const FieldRef& ref);
 
 // The delete question for a top-level element: the usual text, and a second line
 // "N elements link to this one." when N > 0.
