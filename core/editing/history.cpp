@@ -4,6 +4,7 @@
 
 #include "app/context.h"
 #include "messages.h"
+#include "workbench/tree_events.h"
 #include "text/parser.h"
 #include "text/vb_error.h"
 #include "view/page.h"
@@ -121,7 +122,8 @@ void RecordValueEdit(AppContext& ctx, const TreePath& element, long long field, 
         return;
     EditHistory::Step step;
     step.What = EditHistory::Kind::Value;
-    step.Caption = EditCaption(entry.Name.str(), node.Name.str());
+    // The element's name as it was: an edit of its name field has already renamed it.
+    step.Caption = EditCaption(entry.Name.str(), entry.IsName ? before : node.Name.str());
     step.Where = element;
     step.Position = field;
     step.Before = before;
@@ -162,18 +164,35 @@ void apply(AppContext& ctx, EditHistory::Step& step, bool forward)
 {
     clsStructure& node = NodeAt(ctx, step.Where);
     switch (step.What) {
-    case EditHistory::Kind::Value:
-        node.Entries.Item(step.Position).Value = forward ? step.After : step.Before;
+    case EditHistory::Kind::Value: {
+        clsStructureEntry& entry = node.Entries.Item(step.Position);
+        entry.Value = forward ? step.After : step.Before;
+        // The element's name follows its name field, as the edit made it do.
+        if (entry.IsName)
+            node.Name = entry.Value;
         node.id = forward ? step.IdAfter : step.IdBefore;
+        if (step.Where.size() >= 2)
+            NoteElementChanged(ctx, static_cast<int>(step.Where[0]), static_cast<int>(step.Where[1]));
         return;
+    }
     case EditHistory::Kind::Add:
-    case EditHistory::Kind::Remove:
-        if ((step.What == EditHistory::Kind::Add) == forward)
+    case EditHistory::Kind::Remove: {
+        const bool putBack = (step.What == EditHistory::Kind::Add) == forward;
+        if (putBack)
             PutElement(node, step.Position, std::move(step.Element));
         else
             step.Element = TakeElement(node, step.Position);
         ++ctx.TreeVersion;
+        // Who links here and the history of shown elements follow the tree.
+        const int file = static_cast<int>(step.Where[0]);
+        if (step.Where.size() >= 2)
+            NoteElementChanged(ctx, file, static_cast<int>(step.Where[1]));
+        else if (putBack)
+            NoteElementInserted(ctx, file, static_cast<int>(step.Position));
+        else
+            NoteElementRemoved(ctx, file, static_cast<int>(step.Position));
         return;
+    }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "editing/entries.h"
 #include "editing/entry_picker.h"
+#include "editing/history.h"
 #include "links_set.h"
 #include "view_sets.h"
 #include "messages.h"
@@ -162,6 +163,45 @@ TEST(References, FollowEditsAddsAndDeletesWithoutARebuild)
     s.File(3).SubStructs.Remove(1);
     NoteElementRemoved(s.Ctx, 3, 1);
     s.ExpectIndexCurrent("noted removal");
+}
+
+TEST(References, FollowUndoAndRedoOfEveryKindOfStep)
+{
+    Workbench s;
+    ASSERT_TRUE(s.Loaded);
+    auto undoRedo = [&](const std::string& step) {
+        ASSERT_TRUE(menEditUndo(s.Ctx)) << step;
+        s.ExpectIndexCurrent("undo of " + step);
+        ASSERT_TRUE(menEditRedo(s.Ctx)) << step;
+        s.ExpectIndexCurrent("redo of " + step);
+    };
+    // A value whose "par" meaning depends on it, a link chosen in the picker.
+    s.UI.EditorAnswers = {{false, "1"}};
+    EXPECT_TRUE(s.Go("edit4at3-1:///"));
+    undoRedo("par key edit");
+    ShowFile(s.Ctx, "creatures.dat");
+    SelectListRow(s.Ctx, 2);
+    s.Pick(3);
+    EXPECT_TRUE(s.Go("edit6at3-3:///"));
+    undoRedo("picked link");
+    // A nested element deleted; a top-level one added and one deleted.
+    s.UI.MsgAnswers = {MsgResult::Yes};
+    EXPECT_TRUE(s.Go("del1at3-1-1:///"));
+    undoRedo("nested delete");
+    ShowFile(s.Ctx, "items.dat");
+    s.UI.InputAnswers = {std::string("99")};
+    menAddNewEntry(s.Ctx);
+    undoRedo("add");
+    ShowFile(s.Ctx, "items.dat");
+    SelectListRow(s.Ctx, 0);
+    s.UI.MsgAnswers = {MsgResult::Yes};
+    menFileDelEntry(s.Ctx);
+    undoRedo("delete");
+    // All the way back: the tree as loaded, and the index with it.
+    while (menEditUndo(s.Ctx)) {
+    }
+    s.ExpectIndexCurrent("everything undone");
+    EXPECT_EQ(ReferencesTo(s.Ctx, 1, 3).size(), 1u);
 }
 
 TEST(References, AChangeNobodyNotedOfTheElementCountIsCaughtAtTheNextQuestion)

@@ -193,7 +193,7 @@ private slots:
                  QStringLiteral("Save all changed files"));
         const QList<QAction*> menus = form.menuBar()->actions();
         QCOMPARE(menus.size(), 3);
-        QCOMPARE(menus[1]->text(), QStringLiteral("Edit"));
+        QCOMPARE(menus[1]->text(), QStringLiteral("&Edit"));  // every top-level menu has its mnemonic
 
         // Exit asks about the unsaved file instead of "Do you really want to exit?"; Save
         // writes it and the window closes.

@@ -169,13 +169,14 @@ private slots:
         QCOMPARE(form.List1->currentRow(), 2);
         QVERIFY(!form.menForward->isEnabled());
 
-        // A reload leaves no element on show: the panel empties itself.
+        // A reload shows the same element again, of the new tree: the panel asks anew (this
+        // element has no linking fields).
         SeenBox warning;
         AnswerBox(warning, QMessageBox::Ok);
         form.findChild<QAction*>(QStringLiteral("menReloadAll"))->trigger();
         QCOMPARE(warning.Count, 1);
         QTRY_COMPARE(refs->model()->rowCount(), 0);
-        QCOMPARE(form.References->lblCount->text(), QStringLiteral("No element is shown."));
+        QCOMPARE(form.References->lblCount->text(), QStringLiteral("0 fields link to this element."));
 
         // Hidden through the Options menu, the panel is asked again once shown.
         form.menReferencedBy->trigger();
@@ -250,7 +251,7 @@ private slots:
         QStringList titles;
         for (QAction* menu : form.menuBar()->actions())
             titles << menu->text();
-        QCOMPARE(titles, (QStringList{"&File", "&Options"}));
+        QCOMPARE(titles, (QStringList{"&File", "&Edit", "&Options"}));
         // A menu added to the bar later gets its mnemonic the same way.
         QMenuBar bar;
         bar.addMenu(QStringLiteral("File"));
