@@ -26,6 +26,7 @@
 #include "tools/ignore_file.h"
 #include "tools/problem_report.h"
 #include "view/page.h"
+#include "workbench/references.h"
 #include "win1252.h"
 
 namespace quelmar::shell {
@@ -273,6 +274,14 @@ void ShowProblem(Form1& form, const Problem& problem)
     const LineLocation at = LocateLine(ctx, file.substr(0, file.size() - kDat.size()), problem.Line);
     if (!at.Found)
         return;
+    // A row past the first rows of a long nested table sits behind its "show all" row:
+    // that table is shown whole, so that the row is there to be found.
+    FieldRef ref;
+    ref.File = at.FileIndex;
+    ref.Element = at.ListRow + 1;
+    ref.Path = at.IdPath;
+    ref.Field = at.FieldPosition;
+    OpenTablesTo(ctx, ref);
     ShowFile(ctx, ctx.Files.Item(at.FileIndex)->Name);
     // With several blocks of one name the list shows the last of them.
     if (ctx.ShownFileIndex != at.FileIndex)

@@ -35,21 +35,22 @@ constexpr int kParts = 150;  // enough rows that the last ones lie far below the
 struct BrokenGear {
     TempDataSet Set;
     std::string TempHtmlBefore;
-    BrokenGear()
+    explicit BrokenGear(int parts = kParts) : Parts(parts)
     {
         Set.Single("gear",
                    CrLf({"begin_struct gear.dat end=end_of_gear", "int id is_id", "str name is_name",
                          "mch part else=link:gear", "begin_struct parts start=begin_parts end=end_parts",
                          "mch part else=link:gear", "end_struct", "end_struct"},
                         false),
-                   data());
+                   data(parts));
         Set.Program("datapath.txt", Set.DataDir + "\r\n");
     }
-    static std::string data()
+    const int Parts;
+    static std::string data(int parts)
     {
         std::vector<std::string> lines{"1;//id", "Hammer;//name", "2;//part", "begin_parts"};
-        for (int i = 1; i <= kParts; ++i)
-            lines.push_back(i == kParts ? "9;//part" : "2;//part");
+        for (int i = 1; i <= parts; ++i)
+            lines.push_back(i == parts ? "9;//part" : "2;//part");
         lines.insert(lines.end(), {"end_parts", "2;//id", "Spear//name", "7;//part", "begin_parts", "end_parts",
                                    "end_of_gear"});
         std::string text;
@@ -57,8 +58,8 @@ struct BrokenGear {
             text += line + "\r\n";
         return text;
     }
-    // Data lines: 1-4 the first element, 5..4+kParts its parts, then the end marker.
-    static std::uint32_t BrokenPartLine() { return 4 + kParts; }
+    // Data lines: 1-4 the first element, 5..4+parts its parts, then the end marker.
+    static std::uint32_t BrokenPartLine(int parts = kParts) { return 4 + parts; }
     static std::uint32_t SpearNameLine() { return 4 + kParts + 3; }
     static std::uint32_t SpearPartLine() { return 4 + kParts + 4; }
 };
@@ -206,6 +207,35 @@ private slots:
         const auto built = BuildEntryPage(form.Context());
         QVERIFY(built.has_value());
         QVERIFY(quelmar::test::ReadFile(gear.Set.ProgramDir + "/temp.html") == *built);
+    }
+
+    void aClickShowsARowThatALongTableWouldCutOff()
+    {
+        // The view shows the first rows of a long nested table and a "show all" row; the
+        // problem's row lies past them, so its table is shown whole.
+        constexpr int parts = 1200;
+        BrokenGear gear(parts);
+        Form1 form(gear.Set.ProgramDir, "");
+        QSignalSpy loads(form.IE, &QWebEngineView::loadFinished);
+        form.Load();
+        form.ShowLoaded();
+        QTRY_VERIFY_WITH_TIMEOUT(loads.count() >= 1, 20000);
+        form.findChild<QAction*>(QStringLiteral("menCheckAllFiles"))->trigger();
+        auto* dock = form.findChild<ProblemsDock*>();
+        QVERIFY(dock);
+        const int row = rowOfLine(dock, BrokenGear::BrokenPartLine(parts));
+        QVERIFY(row >= 0);
+        const int before = loads.count();
+        QTest::mouseClick(dock->View()->viewport(), Qt::LeftButton, {},
+                          dock->View()->visualRect(dock->Filter()->index(row, 0)).center());
+        QTRY_VERIFY_WITH_TIMEOUT(loads.count() > before, 20000);
+        const QString href = QStringLiteral("edit1at1-1-1-%1://").arg(parts);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const auto place = rowPlace(form.IE, href);
+                return place.size() == 3 && place[0] >= 0 && place[1] <= place[2];
+            }(),
+            20000);
     }
 };
 
