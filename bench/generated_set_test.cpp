@@ -104,10 +104,7 @@ TEST(GeneratedSet, SavingAnUnchangedFileGivesBackItsBytes)
     for (const auto& file : ctx.Files) {
         SCOPED_TRACE(file->Name.str());
         const std::string bytes = test::ReadFile(g.Dirs.DataDir + "/" + file->Name.str());
-        if (file->Name == "kinds.dat")
-            EXPECT_NE(BuildSaveText(ctx, *file), bytes);
-        else
-            EXPECT_EQ(BuildSaveText(ctx, *file), bytes);
+        EXPECT_EQ(BuildSaveText(ctx, *file), bytes);
     }
 
     // The benchmark saves the biggest file, creatures.dat: the save goes through.

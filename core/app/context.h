@@ -38,6 +38,8 @@ struct LoadedSource {
     std::vector<std::string> VarNames;
     std::vector<std::string> VarValues;
     std::vector<const clsStructure*> Nodes;  // compared, never followed: Files owns them
+    // The data file's bytes as read: the lines a save keeps as they were.
+    std::shared_ptr<const std::string> Bytes;
 };
 
 // The program-wide state: one instance for the desktop program or a CLI run; every test
@@ -69,6 +71,9 @@ struct AppContext {
     bool StartMaximized = false;
     int ListWidth = 0;  // the element list's width the user gave it (twips); 0: the start size
     bool ReferencesHidden = false;  // the "Referenced by" panel hidden by the user
+    // Saves write every line the load read as it was read (comments, indentation), not in
+    // the game's own format.
+    bool KeepLayout = false;
 
     // Shared state of a load.
     bool SyntaxCheckMode = false;

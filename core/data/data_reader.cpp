@@ -1,133 +1,138 @@
 #include "data/data_reader.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace quelmar {
 
 namespace {
-constexpr std::size_t kChunk = 1 << 16;
+
+bool readAll(const std::string& path, std::string& bytes)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    struct stat st {};
+    if (::fstat(::fileno(f), &st) == 0 && st.st_size > 0)
+        bytes.reserve(static_cast<std::size_t>(st.st_size));
+    char chunk[1 << 16];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+        bytes.append(chunk, n);
+    const bool failed = std::ferror(f) != 0;
+    const int err = errno;
+    std::fclose(f);
+    errno = err;
+    return !failed;
 }
 
-DataFileReader::~DataFileReader() { Close(); }
+// One line end: CR LF, LF or CR at `at`; returns where the next line starts.
+std::size_t afterLineEnd(const char* data, std::size_t size, std::size_t at)
+{
+    if (data[at] == '\r' && at + 1 < size && data[at + 1] == '\n')
+        return at + 2;
+    return at + 1;
+}
+
+std::size_t lineEnd(const char* data, std::size_t size, std::size_t from)
+{
+    const char* start = data + from;
+    const std::size_t avail = size - from;
+    const void* lf = std::memchr(start, '\n', avail);
+    const void* cr = std::memchr(start, '\r', lf ? static_cast<const char*>(lf) - start : avail);
+    const char* stop = static_cast<const char*>(cr ? cr : lf);
+    return stop ? static_cast<std::size_t>(stop - data) : size;
+}
+
+} // namespace
 
 bool DataFileReader::Open(const std::string& path)
 {
     Close();
-    file_ = std::fopen(path.c_str(), "rb");
-    if (!file_)
+    auto bytes = std::make_shared<std::string>();
+    if (!readAll(path, *bytes))
         return false;
-    buf_.resize(kChunk);
-    pos_ = len_ = 0;
-    eofSeen_ = false;
-    nextLine_ = 1;
-    peeked_ = false;
+    owned_ = std::move(bytes);
+    data_ = owned_->data();
+    size_ = owned_->size();
+    open_ = true;
     return true;
 }
 
 bool DataFileReader::OpenMemory(const std::string& bytes)
 {
     Close();
-    static char nothing = 0;
-    file_ = bytes.empty() ? ::fmemopen(&nothing, 1, "rb") : ::fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
-    if (!file_)
-        return false;
-    buf_.resize(1 << 16);
-    pos_ = len_ = 0;
-    eofSeen_ = bytes.empty();
-    nextLine_ = 1;
-    peeked_ = false;
+    data_ = bytes.data();
+    size_ = bytes.size();
+    open_ = true;
     return true;
 }
 
 void DataFileReader::Close()
 {
-    if (file_)
-        std::fclose(file_);
-    file_ = nullptr;
+    owned_.reset();
+    data_ = nullptr;
+    size_ = pos_ = 0;
+    open_ = false;
+    nextLine_ = 1;
 }
 
-bool DataFileReader::fill()
-{
-    if (!file_ || eofSeen_)
-        return false;
-    if (pos_ > 0) {
-        std::memmove(buf_.data(), buf_.data() + pos_, len_ - pos_);
-        len_ -= pos_;
-        pos_ = 0;
-    }
-    if (len_ == buf_.size())
-        buf_.resize(buf_.size() * 2);
-    std::size_t n = std::fread(buf_.data() + len_, 1, buf_.size() - len_, file_);
-    if (n == 0) {
-        eofSeen_ = true;
-        return false;
-    }
-    len_ += n;
-    return true;
-}
+bool DataFileReader::AtEnd() { return pos_ >= size_; }
 
-bool DataFileReader::AtEnd()
+void DataFileReader::lineAt(std::size_t& end, std::size_t& next) const
 {
-    if (peeked_ || pos_ < len_)
-        return false;
-    return !fill();
+    end = lineEnd(data_, size_, pos_);
+    next = end < size_ ? afterLineEnd(data_, size_, end) : size_;
 }
 
 bool DataFileReader::ReadLine(std::string& line)
 {
-    if (peeked_) {
-        line.swap(peekedLine_);
-        peeked_ = false;
-        ++nextLine_;
-        return true;
-    }
-    line.clear();
-    if (AtEnd())
+    if (AtEnd()) {
+        line.clear();
         return false;
-    for (;;) {
-        const char* start = buf_.data() + pos_;
-        const std::size_t avail = len_ - pos_;
-        const void* lf = std::memchr(start, '\n', avail);
-        const void* cr = std::memchr(start, '\r', lf ? static_cast<const char*>(lf) - start : avail);
-        const char* stop = static_cast<const char*>(cr ? cr : lf);
-        if (stop) {
-            line.append(start, static_cast<std::size_t>(stop - start));
-            pos_ += static_cast<std::size_t>(stop - start) + 1;
-            if (*stop == '\r') {
-                // CR LF is one line end; the LF may lie in the next chunk.
-                if (pos_ >= len_)
-                    fill();
-                if (pos_ < len_ && buf_[pos_] == '\n')
-                    ++pos_;
-            }
-            ++nextLine_;
-            return true;
-        }
-        line.append(start, avail);
-        pos_ = len_;
-        if (!fill()) {
-            ++nextLine_;
-            return true;  // the last line, without a line end
-        }
     }
+    std::size_t end, next;
+    lineAt(end, next);
+    line.assign(data_ + pos_, end - pos_);
+    pos_ = next;
+    ++nextLine_;
+    return true;
 }
 
 bool DataFileReader::PeekLine(std::string& line)
 {
-    if (!peeked_) {
-        if (!ReadLine(peekedLine_))
-            return false;
-        peeked_ = true;
-        --nextLine_;
-    }
-    line = peekedLine_;
+    if (AtEnd())
+        return false;
+    std::size_t end, next;
+    lineAt(end, next);
+    line.assign(data_ + pos_, end - pos_);
     return true;
 }
 
 bool DataFileReader::SkipLine()
 {
-    std::string ignored;
-    return ReadLine(ignored);
+    if (AtEnd())
+        return false;
+    std::size_t end, next;
+    lineAt(end, next);
+    pos_ = next;
+    ++nextLine_;
+    return true;
+}
+
+std::vector<std::size_t> LineStarts(std::string_view bytes)
+{
+    std::vector<std::size_t> starts;
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        starts.push_back(pos);
+        const std::size_t end = lineEnd(bytes.data(), bytes.size(), pos);
+        pos = end < bytes.size() ? afterLineEnd(bytes.data(), bytes.size(), end) : bytes.size();
+    }
+    starts.push_back(bytes.size());
+    return starts;
 }
 
 } // namespace quelmar

@@ -113,6 +113,9 @@ void ReadDefinitionBlocks(AppContext& ctx, clsFileEmu& buffer)
         const std::string rest = buffer.ReadAll();
         buffer.SetText(rest);
     }
+    // Text behind the last block (notes of the file's author, say) stays with the file.
+    if (ctx.Reader && !ctx.Reader->AtEnd())
+        ctx.Files[ctx.Files.Count() - 1]->Keep().Trailing.assign(ctx.Reader->Rest());
 }
 
 bool LoadAllFiles(AppContext& ctx)
@@ -200,7 +203,7 @@ bool LoadAllFiles(AppContext& ctx)
         clsFileEmu buffer;
         SetProgramText(buffer, defText);
 
-        LoadedSource source{name, ctx.Parser.VarNames(), ctx.Parser.VarValues(), {}};
+        LoadedSource source{name, ctx.Parser.VarNames(), ctx.Parser.VarValues(), {}, {}};
         const std::size_t firstNode = ctx.Files.Count();
         ctx.Reader = &reader;
         try {
@@ -212,6 +215,7 @@ bool LoadAllFiles(AppContext& ctx)
         ctx.Reader = nullptr;
         if (ctx.Problems)
             ctx.Problems->FileRead(ctx, name, reader.LineNumber() - 1);
+        source.Bytes = reader.Bytes();
         reader.Close();
         for (std::size_t n = firstNode; n < ctx.Files.Count(); ++n) {
             const clsStructure& node = *ctx.Files[n];

@@ -58,7 +58,11 @@ private:
     // Reads the next data line into lastData_ (cleaned); false when it begins with the end
     // marker while the first body line is served (the list ends there).
     bool takeDataLine(bool firstBodyLine);
-    void skipDataLine();
+    // Passes over the next data line, keeping it with block B.
+    void skipDataLine(clsStructure& B);
+    // Keeps the data line just read (raw) with element E, for a body line that makes no field.
+    void keepDataLine(clsStructure& E, std::string& order);
+    std::uint32_t lineRead() const { return static_cast<std::uint32_t>(ctx_.Reader->LineNumber() - 1); }
     // Whether the data file holds more of the list after its limit: a next line that is
     // not the list's end marker. Takes no line.
     bool listGoesOn();
@@ -75,6 +79,7 @@ private:
     int depth_;
     std::string lastData_;
     std::string endMarker_;
+    clsStructure* block_ = nullptr;
 };
 
 bool BlockReader::listGoesOn()
@@ -86,10 +91,23 @@ bool BlockReader::listGoesOn()
     return endMarker_.empty() || cleaned.compare(0, endMarker_.size(), endMarker_) != 0;
 }
 
-void BlockReader::skipDataLine()
+void BlockReader::skipDataLine(clsStructure& B)
 {
-    if (!ctx_.Reader || !ctx_.Reader->SkipLine())
+    std::string& rawLine = raw();
+    if (!ctx_.Reader || !ctx_.Reader->ReadLine(rawLine))
         throw DataFileExhausted{};
+    KeptLines& kept = B.Keep();
+    kept.HasSkipped = true;
+    kept.Skipped = rawLine;
+    kept.SkippedLine = lineRead();
+}
+
+void BlockReader::keepDataLine(clsStructure& E, std::string& order)
+{
+    KeptLines& kept = E.Keep();
+    kept.Lines.push_back(raw());
+    kept.LineNumbers.push_back(lineRead());
+    order += 'K';
 }
 
 bool BlockReader::takeDataLine(bool firstBodyLine)
@@ -98,8 +116,10 @@ bool BlockReader::takeDataLine(bool firstBodyLine)
     if (!ctx_.Reader || !ctx_.Reader->ReadLine(rawLine))
         throw DataFileExhausted{};
     CleanLineInto(rawLine, lastData_);
-    if (firstBodyLine && !endMarker_.empty() && lastData_.compare(0, endMarker_.size(), endMarker_) == 0)
+    if (firstBodyLine && !endMarker_.empty() && lastData_.compare(0, endMarker_.size(), endMarker_) == 0) {
+        block_->EndLine = lineRead();
         return false;
+    }
     if (ctx_.SyntaxCheckMode)
         ReportSyntaxError(ctx_, lastData_, static_cast<long long>(ctx_.Reader->LineNumber() - 1));
     return true;
@@ -109,6 +129,7 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
 {
     modParser& p = ctx_.Parser;
     auto B = std::make_unique<clsStructure>();
+    block_ = B.get();
     B->ScriptBlock = std::make_unique<clsFileEmu>(body);
     B->BlockCommand = header;
     p.ParseLine(header.str());
@@ -123,7 +144,7 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
     if (depth_ > kMaxBlockDepth)
         throw VbError::OutOfStackSpace();
     if (ContainsNoCase(B->Specials.str(), "skip_line"))
-        skipDataLine();
+        skipDataLine(*B);
 
     int limit = 32000;
     const bool lista = ContainsNoCase(B->Specials.str(), "lista");
@@ -138,9 +159,11 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
 
     std::int16_t counter = 0;
     std::size_t fieldsPerElement = 0;  // every pass of a body makes as many fields as the last
+    std::string order;                 // of the element in progress, as KeptLines::Order
     for (;;) {
         if (counter == limit) {
             B->StoppedAtLimit = !lista && listGoesOn();
+            B->EndNotRead = !endMarker_.empty();
             return B;
         }
         if (counter == INT16_MAX)
@@ -151,6 +174,7 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
         E->BlockEndStr = endMarker;
         E->Entries.Reserve(fieldsPerElement);
         bool named = false;
+        order.clear();
         body.SetAktLine(1);
         const std::int64_t linesBefore = ctx_.Reader ? ctx_.Reader->LineNumber() : 0;
 
@@ -165,9 +189,16 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
                 const SharedText text = p.LineTextShared();
                 const SharedText start = p.Current().Start;
                 const SharedText end = p.Current().End;
+                std::uint32_t startLine = 0;
+                const bool nestedLista = ContainsNoCase(p.Current().Special.str(), "lista");
                 if (!ContainsNoCase(p.Current().Special.str(), "no_start_line")) {
                     if (!takeDataLine(firstBodyLine))
                         return B;
+                    startLine = lineRead();
+                    // A start line that is neither a start marker nor a count is written
+                    // back as it was read.
+                    if (start.empty() && !nestedLista)
+                        keepDataLine(*E, order);
                 }
                 clsFileEmu nestedBody = CutBlock(p, body, lineNumber);
                 ctx_.CurrentBlockName = B->Name;
@@ -177,7 +208,9 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
                 N->BlockStartStr = start;
                 N->BlockEndStr = end;
                 N->NotDeleteable = true;
+                N->StartLine = startLine;
                 E->SubStructs.Add(std::move(N));
+                order += 'N';
                 if (depth_ == 0) {
                     ctx_.Splash.lblCounter = std::to_string(B->SubStructs.Count());
                     ctx_.SplashRepaint();
@@ -188,8 +221,11 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
             if (!takeDataLine(firstBodyLine))
                 return B;
             const bool isValueType = cmd == "int"sv || cmd == "dec"sv || cmd == "str"sv;
-            if (!isValueType && cmd != "mch"sv && cmd != "par"sv)
-                continue;  // the data line stays used up
+            if (!isValueType && cmd != "mch"sv && cmd != "par"sv) {
+                keepDataLine(*E, order);  // used up, and given back by a save
+                continue;
+            }
+            order += 'F';
 
             clsStructureEntry F;
             const ParsedLine& def = p.Current();
@@ -221,9 +257,12 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
         if (!named)
             E->Name = elementName;
         fieldsPerElement = E->Entries.Count();
+        KeepReadOrder(*E, order);
         B->SubStructs.Add(std::move(E));
-        if (readOne)
+        if (readOne) {
+            B->EndNotRead = !endMarker_.empty();
             return B;
+        }
     }
 }
 

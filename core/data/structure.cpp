@@ -50,6 +50,32 @@ NodePool& pool()
 
 } // namespace
 
+void KeepReadOrder(clsStructure& E, std::string_view order)
+{
+    // The writer's usual order: fields without write_after_lists, the nested blocks, the
+    // fields with it; it gives the order read back when the letters and the fields agree.
+    std::string usual;
+    bool afterSeen = false, fieldsOutOfOrder = false;
+    for (const auto& F : E.Entries) {
+        const bool after = F.Specials.str().find("write_after_lists") != std::string::npos;
+        if (!after) {
+            usual += 'F';
+            fieldsOutOfOrder = fieldsOutOfOrder || afterSeen;
+        }
+        afterSeen = afterSeen || after;
+    }
+    usual.append(E.SubStructs.Count(), 'N');
+    for (const auto& F : E.Entries)
+        if (F.Specials.str().find("write_after_lists") != std::string::npos)
+            usual += 'F';
+    if (!fieldsOutOfOrder && std::string_view(usual) == order) {
+        if (E.Kept)
+            E.Kept->Order.clear();
+        return;
+    }
+    E.Keep().Order.assign(order);
+}
+
 void* clsStructure::operator new(std::size_t size)
 {
     if (size != sizeof(clsStructure))

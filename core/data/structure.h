@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <type_traits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "text/file_emu.h"
@@ -31,6 +32,25 @@ struct clsStructureEntry {
 };
 
 struct clsStructure;
+
+// What the reader used up without making a field of it, and the order in which it met an
+// element's fields and nested blocks: what a save needs to give every line back. Held only
+// by the nodes that have any of it; most have none.
+struct KeptLines {
+    // Elements whose lines the writer's usual order (fields, nested blocks, fields written
+    // after the lists) would not give back: one letter per data line or nested block, in
+    // the order read. 'F' the next field of Entries, 'N' the next block of SubStructs, 'K'
+    // the next of Lines.
+    std::string Order;
+    std::vector<std::string> Lines;          // raw, without the line end
+    std::vector<std::uint32_t> LineNumbers;  // of Lines; 0 for one no data line gave
+    // Block nodes: the line passed over by skip_line.
+    bool HasSkipped = false;
+    std::string Skipped;
+    std::uint32_t SkippedLine = 0;
+    // The last node a data file gave: the bytes behind the last line its blocks read.
+    std::string Trailing;
+};
 
 // An ordered collection whose positions count from 1, as everywhere in the data model.
 // One pointer wide, and no storage at all while empty: a data set holds one pair of these
@@ -151,13 +171,28 @@ struct clsStructure {
     Collection<NodePtr> SubStructs;
     Collection<clsStructureEntry> Entries;
     std::unique_ptr<clsFileEmu> ScriptBlock;  // block nodes only; null on elements
-    bool NotDeleteable = false;
     SharedText BlockCommand;
     SharedText Specials;
+    std::unique_ptr<KeptLines> Kept;  // null when the reader kept nothing
 
     // The block's list stopped at the reader's limit of elements with data still unread
     // behind it; saving it would drop that data.
     bool StoppedAtLimit = false;
+    bool NotDeleteable = false;
+    // The block was read and ended without meeting its end marker (its count or limit was
+    // reached, or read_one): a save writes no marker the next load would not read.
+    bool EndNotRead = false;
+    // The data lines of a nested block's start line and of the end marker that ended the
+    // block; 0 when there was none or the block was not read from a file.
+    std::uint32_t StartLine = 0;
+    std::uint32_t EndLine = 0;
+
+    KeptLines& Keep()
+    {
+        if (!Kept)
+            Kept = std::make_unique<KeptLines>();
+        return *Kept;
+    }
 
     // Nodes come from a pool of equal slots: a data set holds hundreds of thousands of
     // them, and the general heap would add its bookkeeping to each. Slots of freed nodes
@@ -169,6 +204,10 @@ struct clsStructure {
     clsStructure& Sub(long long position) { return *SubStructs.Item(position); }
     const clsStructure& Sub(long long position) const { return *SubStructs.Item(position); }
 };
+
+// Keeps `order` (the letters of KeptLines::Order, as an element was read or built) with E
+// when the writer's usual order would not give E's lines back in it.
+void KeepReadOrder(clsStructure& E, std::string_view order);
 
 // The catalogue of top-level block nodes, in load order.
 using FileCatalogue = Collection<NodePtr>;

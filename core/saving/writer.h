@@ -1,6 +1,8 @@
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "data/structure.h"
 
@@ -18,8 +20,18 @@ bool menFileSave(AppContext& ctx);
 // is. False after a refusal, which has been shown; nothing is written then.
 bool CheckedSaveText(AppContext& ctx, const clsStructure& S, const std::string& path, std::string& out);
 
-// The text the save writes for top-level node S (with the nodes its "writefirst:" names).
-std::string BuildSaveText(AppContext& ctx, const clsStructure& S);
+// What a save that keeps the layout writes lines from: the bytes of the data file as the
+// load read them, and where each of its lines starts (DataFileReader's LineStarts).
+struct SaveLayout {
+    std::shared_ptr<const std::string> Bytes;
+    std::vector<std::size_t> Starts;
+};
+// The layout of the file top-level node S was loaded from; empty when S was not loaded.
+SaveLayout LayoutOf(AppContext& ctx, const clsStructure& S);
+
+// The text the save writes for top-level node S (with the nodes its "writefirst:" names):
+// in the game's format, or with `layout` keeping every line as it was read where it can.
+std::string BuildSaveText(AppContext& ctx, const clsStructure& S, const SaveLayout* layout = nullptr);
 
 // Appends the lines of St's elements and everything below them to `out`.
 void WriteStructure(AppContext& ctx, const clsStructure& St, std::string& out);
