@@ -37,9 +37,20 @@ bool fillElement(AppContext& ctx, clsFileEmu& L, const std::string& endMarker, c
     modParser& p = ctx.Parser;
     static const std::string defaultValue = StripComment(kDefaultDataLine);
     L.SetAktLine(1);
+    // Lines the reader would use up without a field get the same default line, so that a
+    // save writes them and the next load reads the element as built.
+    std::string order;
+    auto keepDefault = [&] {
+        KeptLines& kept = X.Keep();
+        kept.Lines.emplace_back(kDefaultDataLine);
+        kept.LineNumbers.push_back(0);
+        order += 'K';
+    };
     for (;;) {
-        if (L.AtEndOfStream())
+        if (L.AtEndOfStream()) {
+            KeepReadOrder(X, order);
             return true;
+        }
         if (EqualsNoCase(endMarker, kDefaultDataLine))
             return false;
         const std::int32_t lineNumber = L.AktLine();
@@ -50,18 +61,25 @@ bool fillElement(AppContext& ctx, clsFileEmu& L, const std::string& endMarker, c
             const SharedText text = p.LineTextShared();
             const SharedText start = p.GetParamShared("start");
             const SharedText end = p.GetParamShared("end");
+            const std::string special = p.GetParam("special");
+            if (!ContainsNoCase(special, "no_start_line") && start.empty() && !ContainsNoCase(special, "lista"))
+                keepDefault();
             clsFileEmu nestedBody = CutBlock(p, L, lineNumber);
             NodePtr N = buildSubStructure(ctx, text, nestedBody, depth + 1);
             N->BlockStartStr = start;
             N->BlockEndStr = end;
             N->NotDeleteable = true;
             X.SubStructs.Add(std::move(N));
+            order += 'N';
             continue;
         }
 
         const bool isValueType = cmd == "int" || cmd == "dec" || cmd == "str";
-        if (!isValueType && cmd != "mch" && cmd != "par")
+        if (!isValueType && cmd != "mch" && cmd != "par") {
+            keepDefault();
             continue;
+        }
+        order += 'F';
 
         clsStructureEntry F;
         if (p.HasParam("special"))
@@ -110,6 +128,11 @@ NodePtr buildSubStructure(AppContext& ctx, const SharedText& C, const clsFileEmu
     const SharedText W = p.WordShared(1);
     if (p.HasParam("special"))
         B->Specials = p.GetParamShared("special");
+    if (ContainsNoCase(B->Specials.str(), "skip_line")) {
+        KeptLines& kept = B->Keep();
+        kept.HasSkipped = true;
+        kept.Skipped = kDefaultDataLine;
+    }
 
     auto X = std::make_unique<clsStructure>();
     X->Name = W + msg::EntrySuffix;

@@ -10,6 +10,8 @@
 #include "saving/file_system.h"
 #include "saving/read_back.h"
 #include "saving/save_file.h"
+#include "saving/safe_save.h"
+#include "text/numeric.h"
 #include "text/parser.h"
 
 namespace quelmar {
@@ -181,7 +183,8 @@ void TextWriter::blockLines(const clsStructure& St, bool startWritten)
         const std::string_view read = St.BlockStartStr.empty() ? source(St.StartLine) : std::string_view();
         if (read.empty())
             line(count, 0);
-        else if (std::string cleaned = CleanLine(withoutLineEnd(read)); StripCommentView(cleaned).compare(count) == 0)
+        else if (const auto was = ToNumber(StripComment(CleanLine(withoutLineEnd(read))));
+                 was && *was == static_cast<double>(St.SubStructs.Count()))
             raw(read);
         else
             spliced(read, count);
