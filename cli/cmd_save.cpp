@@ -1,7 +1,9 @@
-#include <iostream>
-
 #include <algorithm>
+#include <iostream>
+#include <string>
+#include <vector>
 
+#include "app/options.h"
 #include "cli_ui.h"
 #include "commands.h"
 #include "saving/writer.h"
@@ -23,18 +25,29 @@ int save(Invocation& inv)
         if (auto* cliUi = dynamic_cast<CliUserInterface*>(&inv.ctx.UI))
             cliUi->Force = true;
     }
+    bool keepLayout = false;
+    if (auto flag = std::find(inv.args.begin(), inv.args.end(), "--keep-layout"); flag != inv.args.end()) {
+        keepLayout = true;
+        inv.args.erase(flag);
+    }
     if (inv.args.size() != 1 || !ParsePosition(inv.args[0], f)) {
-        std::cerr << "usage: quelmar-cli save F [--force]\n";
+        std::cerr << "usage: quelmar-cli save F [--force] [--keep-layout]\n";
         return kCannotRun;
     }
     AppContext& ctx = inv.ctx;
     if (int status = PlainLoadWithFile(ctx, f); status != kOk)
         return status;
+    // The desktop program's option in options.txt holds here too; the flag sets it for one run.
+    ReadOptions(ctx);
+    ctx.KeepLayout = ctx.KeepLayout || keepLayout;
     ctx.ShownFileIndex = static_cast<int>(f);
     return menFileSave(ctx) ? kOk : kFound;
 }
 
-RegisterCommand reg("save", "save F [--force]  writes file F (1-based) back to its data file, keeping a .bak copy", save);
+RegisterCommand reg("save",
+                    "save F [--force] [--keep-layout]  writes file F (1-based) back to its data file, keeping a .bak "
+                    "copy; --keep-layout (or keep_layout in options.txt) writes every line read as it was read",
+                    save);
 
 } // namespace
 } // namespace quelmar::cli

@@ -226,6 +226,12 @@ void Form1::buildMenus()
     connect(menStartUpMax, &QAction::triggered, this, [this] {
         Guarded([&] { menStartUpMax->setChecked(quelmar::menStartUpMax(ctx_)); });
     });
+    menKeepLayout = menOptions->addAction(QStringLiteral("Keep comments and layout when saving"));
+    menKeepLayout->setObjectName(QStringLiteral("menKeepLayout"));
+    menKeepLayout->setCheckable(true);
+    connect(menKeepLayout, &QAction::triggered, this, [this] {
+        Guarded([&] { menKeepLayout->setChecked(quelmar::menKeepLayout(ctx_)); });
+    });
     add(menOptions, "menChangeDatapath", "Change datapath and read new files", &menChangeDatapath);
     add(menOptions, "menReadAgainSyntCheck", "Read data files again and do a syntax check", &menReadAgainSyntCheck);
 }
@@ -239,6 +245,7 @@ void Form1::Load()
     startMaximized_ = result.StartMaximized;
     menStartUpMax->setChecked(ctx_.StartMaximized);
     applyWorkbenchSettings();
+    menKeepLayout->setChecked(ctx_.KeepLayout);
 }
 
 void Form1::ShowLoaded()

@@ -79,6 +79,7 @@ public:
     QAction* menBack;
     QAction* menForward;
     QAction* menReferencedBy;
+    QAction* menKeepLayout;
 
     // IUserInterface: the list and the view.
     void ListRowsChanged(const std::vector<std::string>& rows) override;

@@ -192,4 +192,10 @@ bool menStartUpMax(AppContext& ctx)
     return ctx.StartMaximized;
 }
 
+bool menKeepLayout(AppContext& ctx)
+{
+    ctx.KeepLayout = !ctx.KeepLayout;
+    return ctx.KeepLayout;
+}
+
 } // namespace quelmar

@@ -23,5 +23,7 @@ void menChangeDatapath(AppContext& ctx);
 bool ReadFileAgain(AppContext& ctx, const std::string& dataPath);
 // "Start up maximized": switches the setting; returns whether its check mark shows.
 bool menStartUpMax(AppContext& ctx);
+// "Keep comments and layout when saving": toggles the setting; returns the new state.
+bool menKeepLayout(AppContext& ctx);
 
 } // namespace quelmar

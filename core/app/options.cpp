@@ -50,6 +50,8 @@ void ReadOptions(AppContext& ctx)
                     ctx.ListWidth = std::stoi(width);
             } else if (command == "references_hidden") {
                 ctx.ReferencesHidden = true;
+            } else if (command == "keep_layout") {
+                ctx.KeepLayout = true;
             }
         }
     }
@@ -66,6 +68,8 @@ bool WriteOptions(AppContext& ctx)
         text += "list_width " + std::to_string(ctx.ListWidth) + msg::CrLf;
     if (ctx.ReferencesHidden)
         text += std::string("references_hidden") + msg::CrLf;
+    if (ctx.KeepLayout)
+        text += std::string("keep_layout") + msg::CrLf;
     return ReplaceProgramFile(FileSystem::Real(), ctx.ProgramFile(msg::OptionsFile), text);
 }
 

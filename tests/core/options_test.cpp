@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/commands.h"
 #include "app/options.h"
 #include "load_helpers.h"
 #include "messages.h"
@@ -68,6 +69,22 @@ TEST(Options, WritesExactlyTheTwoSettings)
 
     s.Ctx.ProgramDir = s.Set.Root + "/no such folder";
     EXPECT_FALSE(WriteOptions(s.Ctx));
+}
+
+// Keeping the layout on saves is off unless options.txt says so; it is written only when on.
+TEST(Options, KeepLayoutIsOffUnlessItsLineIsThere)
+{
+    LoadedSet s;
+    ReadOptions(s.Ctx);
+    EXPECT_FALSE(s.Ctx.KeepLayout);
+    s.Set.Program("options.txt", CrLf({"style \"default.css\"", "Keep_Layout"}));
+    ReadOptions(s.Ctx);
+    EXPECT_TRUE(s.Ctx.KeepLayout);
+    ASSERT_TRUE(WriteOptions(s.Ctx));
+    EXPECT_EQ(s.Set.ReadProgram("options.txt"), "style \"default.css\"\r\nkeep_layout\r\n");
+    EXPECT_FALSE(menKeepLayout(s.Ctx));
+    ASSERT_TRUE(WriteOptions(s.Ctx));
+    EXPECT_EQ(s.Set.ReadProgram("options.txt"), "style \"default.css\"\r\n");
 }
 
 } // namespace

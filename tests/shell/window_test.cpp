@@ -341,6 +341,24 @@ private slots:
         QVERIFY(form.menStartUpMax->isChecked());
     }
 
+    void keepLayoutShowsTheCheckMark()
+    {
+        GearSet gear;
+        Form1 form(gear.Set.ProgramDir, "");
+        auto* item = form.findChild<QAction*>(QStringLiteral("menKeepLayout"));
+        QVERIFY(item);
+        QCOMPARE(item->text(), QStringLiteral("Keep comments and layout when saving"));
+        QVERIFY(item->isCheckable());
+        gear.Set.Program("options.txt", "keep_layout\r\n");
+        form.Load();
+        QVERIFY(item->isChecked());
+        item->trigger();
+        QVERIFY(!item->isChecked());
+        QVERIFY(!form.Context().KeepLayout);
+        item->trigger();
+        QVERIFY(form.Context().KeepLayout);
+    }
+
     void layoutFollowsTheWindowAndSurvivesATinyOne()
     {
         GearSet gear;
