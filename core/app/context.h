@@ -40,6 +40,7 @@ struct LoadedSource {
     std::vector<const clsStructure*> Nodes;  // compared, never followed: Files owns them
     // The data file's bytes as read: the lines a save keeps as they were.
     std::shared_ptr<const std::string> Bytes;
+    std::string Definition;  // the definition's text as read
 };
 
 // The program-wide state: one instance for the desktop program or a CLI run; every test

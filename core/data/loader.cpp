@@ -203,7 +203,7 @@ bool LoadAllFiles(AppContext& ctx)
         clsFileEmu buffer;
         SetProgramText(buffer, defText);
 
-        LoadedSource source{name, ctx.Parser.VarNames(), ctx.Parser.VarValues(), {}, {}};
+        LoadedSource source{name, ctx.Parser.VarNames(), ctx.Parser.VarValues(), {}, {}, defText};
         const std::size_t firstNode = ctx.Files.Count();
         ctx.Reader = &reader;
         try {

@@ -1,6 +1,8 @@
 #include "saving/read_back.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 
 #include "app/context.h"
 #include "data/data_reader.h"
@@ -26,38 +28,109 @@ public:
     std::string BrowseForFolder(const std::string&) override { return std::string(); }
 };
 
-// Values as the next load will see them: a save cannot keep spaces around a value or tabs
-// in it, and losing those is no reason to refuse it.
-bool sameValue(const std::string& a, const std::string& b) { return a == b || CleanLine(a) == CleanLine(b); }
-
 std::string where(const std::string& path, const std::string& what) { return what + " (" + path + ")"; }
 
-// The first difference between two nodes and everything below them, or "".
-std::string compare(const clsStructure& mine, const clsStructure& read, const std::string& path)
+// The first data line of a node: of its first field, else of what lies below it.
+std::uint32_t firstLine(const clsStructure& node)
 {
-    if (mine.SubStructs.Count() != read.SubStructs.Count())
-        return where(path, std::to_string(mine.SubStructs.Count()) + " elements would read back as " +
-                               std::to_string(read.SubStructs.Count()));
-    if (mine.Entries.Count() != read.Entries.Count())
-        return where(path, "the fields would not read back");
-    for (std::size_t i = 0; i < mine.Entries.Count(); ++i) {
+    if (node.StartLine)
+        return node.StartLine;
+    for (const auto& F : node.Entries)
+        if (F.SourceLine)
+            return F.SourceLine;
+    for (const auto& sub : node.SubStructs)
+        if (const std::uint32_t n = firstLine(*sub))
+            return n;
+    return 0;
+}
+
+// "FILE:LINE: " for a line of the data file; the line of the text to be written (the
+// read-back's own number) for what the file does not hold yet.
+std::string at(const std::string& file, std::uint32_t line, std::uint32_t newLine)
+{
+    if (line)
+        return file + ":" + std::to_string(line) + ": ";
+    if (newLine)
+        return file + ":" + std::to_string(newLine) + " (new): ";
+    return file + ": ";
+}
+
+// The first difference between two nodes and everything below them, or "". `block` is the
+// block node whose element `mine` is, for the definition line of a field.
+std::string compare(const clsStructure& mine, const clsStructure& read, const std::string& path,
+                    const std::string& file, const clsStructure* block)
+{
+    const std::size_t fields = std::min(mine.Entries.Count(), read.Entries.Count());
+    for (std::size_t i = 0; i < fields; ++i) {
         const clsStructureEntry& a = mine.Entries[i];
         const clsStructureEntry& b = read.Entries[i];
-        if (!sameValue(a.Value, b.Value))
-            return where(path, "the value \"" + a.Value + "\" of " + a.Name.str() + " would read back as \"" +
-                                   b.Value + "\"");
-        if (a.Name.str() != b.Name.str())
-            return where(path, "the field " + a.Name.str() + " would read back as " + b.Name.str());
+        if (SameValueReadBack(a.Value, b.Value) && a.Name.str() == b.Name.str())
+            continue;
+        const std::string definition = block ? DefinitionLineOfField(*block, i) : std::string();
+        return at(file, a.SourceLine, b.SourceLine) + "field " + a.Name.str() +
+               (definition.empty() ? std::string() : " (definition line \"" + definition + "\")") + ": " +
+               where(path, a.Name.str() != b.Name.str()
+                               ? "would read back as field " + b.Name.str() + " with the value \"" + b.Value + "\""
+                               : "the value \"" + a.Value + "\" would read back as \"" + b.Value + "\"");
     }
-    for (std::size_t k = 0; k < mine.SubStructs.Count(); ++k) {
-        std::string d = compare(*mine.SubStructs[k], *read.SubStructs[k], path + "-" + std::to_string(k + 1));
+    if (mine.Entries.Count() != read.Entries.Count())
+        return at(file, firstLine(mine), 0) + where(path, "the fields would not read back");
+    for (std::size_t k = 0; k < std::min(mine.SubStructs.Count(), read.SubStructs.Count()); ++k) {
+        // Elements of a block node, or the nested blocks of an element.
+        const clsStructure* blockOfSub = mine.ScriptBlock ? &mine : nullptr;
+        std::string d = compare(*mine.SubStructs[k], *read.SubStructs[k], path + "-" + std::to_string(k + 1), file,
+                                blockOfSub);
         if (!d.empty())
             return d;
+    }
+    if (mine.SubStructs.Count() != read.SubStructs.Count()) {
+        const std::size_t k = std::min(mine.SubStructs.Count(), read.SubStructs.Count());
+        const std::uint32_t line = k < mine.SubStructs.Count() ? firstLine(*mine.SubStructs[k]) : 0;
+        const std::uint32_t newLine = k < read.SubStructs.Count() ? firstLine(*read.SubStructs[k]) : 0;
+        return at(file, line ? line : mine.StartLine, newLine) +
+               where(path, std::to_string(mine.SubStructs.Count()) + " elements of " + mine.Name.str() +
+                               " would read back as " + std::to_string(read.SubStructs.Count()));
     }
     return std::string();
 }
 
+// The command word of a definition line, in lower case.
+std::string commandOf(const std::string& line)
+{
+    const std::string cleaned = CleanLine(line);
+    std::string word = cleaned.substr(0, cleaned.find(' '));
+    for (char& c : word)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return word;
+}
+
 } // namespace
+
+bool SameValueReadBack(std::string_view a, std::string_view b) { return a == b || CleanLine(a) == CleanLine(b); }
+
+std::string DefinitionLineOfField(const clsStructure& block, std::size_t fieldIndex)
+{
+    if (!block.ScriptBlock)
+        return std::string();
+    const clsFileEmu& body = *block.ScriptBlock;
+    int depth = 0;
+    std::size_t field = 0;
+    for (std::int32_t n = 1; n <= body.LineCount(); ++n) {
+        const std::string& line = body.GetLine(n);
+        const std::string command = commandOf(line);
+        if (command == "begin_struct")
+            ++depth;
+        else if (command == "end_struct")
+            --depth;
+        else if (depth == 0 &&
+                 (command == "int" || command == "dec" || command == "str" || command == "mch" || command == "par")) {
+            if (field == fieldIndex)
+                return CleanLine(line);
+            ++field;
+        }
+    }
+    return std::string();
+}
 
 std::string ReadBackDifference(AppContext& ctx, const clsStructure& S, const std::string& text)
 {
@@ -100,9 +173,9 @@ std::string ReadBackDifference(AppContext& ctx, const clsStructure& S, const std
         const clsStructure& read = *scratch.Files[n];
         if (mine[n]->Name != read.Name)
             return "the block " + mine[n]->Name + " would read back as " + read.Name;
-        std::string d = compare(*mine[n], read, std::to_string(n + 1));
+        std::string d = compare(*mine[n], read, std::to_string(n + 1), mine[n]->Name.str(), nullptr);
         if (!d.empty())
-            return mine[n]->Name + ": " + d;
+            return d;
     }
     return std::string();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/data_reader.h"
+#include "data/loader.h"
 
 #include "app/context.h"
 #include "app/level_guard.h"
@@ -58,12 +59,28 @@ std::string_view withoutLineEnd(std::string_view line)
     return line;
 }
 
+std::uint32_t firstSourceLine(const clsStructure& node)
+{
+    if (node.StartLine)
+        return node.StartLine;
+    for (const auto& F : node.Entries)
+        if (F.SourceLine)
+            return F.SourceLine;
+    for (const auto& sub : node.SubStructs)
+        if (const std::uint32_t n = firstSourceLine(*sub))
+            return n;
+    return 0;
+}
+
 // Writes the lines of a save. In the game's format every line is made anew from the tree;
 // keeping the layout, a line the load read is written as it was read, and a changed value
 // replaces only the value part of its line.
 class TextWriter {
 public:
-    TextWriter(AppContext& ctx, std::string& out, const SaveLayout* layout) : ctx_(ctx), out_(out), layout_(layout) {}
+    TextWriter(AppContext& ctx, std::string& out, const SaveLayout* layout, WriteCheck* check = nullptr)
+        : ctx_(ctx), out_(out), layout_(layout), check_(check)
+    {
+    }
 
     // `startWritten`: the block's start marker was written, standing for the line skip_line
     // passes over at the block's start.
@@ -72,8 +89,19 @@ public:
     void raw(std::string_view bytes);
 
 private:
-    void field(const clsStructureEntry& F, std::string_view indent);
+    void field(const clsStructureEntry& F, std::size_t index, std::string_view indent);
     void nested(const clsStructure& N, std::string_view indent);
+    void element(const clsStructure& E, std::string_view indent);
+    // The checks of the lines just written (from `from`), as the next load will read them.
+    void checkValue(const clsStructureEntry& F, std::size_t index, std::size_t from);
+    void checkFirstLine(const clsStructure& E, std::size_t from);
+    void checkForm(const clsStructure& St);
+    void fullReadBack()
+    {
+        if (check_)
+            check_->NeedsFullReadBack = true;
+    }
+    std::string where(std::uint32_t line, std::size_t from) const;
     void kept(const KeptLines& kept, std::size_t k);
     // The bytes of data line n as read, line end included; empty when unknown.
     std::string_view source(std::uint32_t n) const;
@@ -84,7 +112,85 @@ private:
     AppContext& ctx_;
     std::string& out_;
     const SaveLayout* layout_;
+    WriteCheck* check_;
+    const clsStructure* block_ = nullptr;  // whose elements are being written
 };
+
+// The text of a written line that starts at `from`, without its line end.
+std::string_view lineAt(const std::string& out, std::size_t from)
+{
+    const std::string_view rest = std::string_view(out).substr(std::min(from, out.size()));
+    return rest.substr(0, rest.find_first_of("\r\n"));
+}
+
+std::string TextWriter::where(std::uint32_t line, std::size_t from) const
+{
+    if (line)
+        return check_->FileName + ":" + std::to_string(line) + ": ";
+    return check_->FileName + ":" + std::to_string(LineStarts(std::string_view(out_).substr(0, from)).size()) +
+           " (new): ";
+}
+
+void TextWriter::checkValue(const clsStructureEntry& F, std::size_t index, std::size_t from)
+{
+    if (!check_ || !check_->Problem.empty())
+        return;
+    std::string cleaned;
+    CleanLineInto(lineAt(out_, from), cleaned);
+    const std::string_view read = StripCommentView(cleaned);
+    const bool breaks = F.Value.find_first_of("\r\n") != std::string::npos;
+    if (!breaks && SameValueReadBack(read, F.Value))
+        return;
+    const std::string definition = block_ ? DefinitionLineOfField(*block_, index) : std::string();
+    check_->Problem = where(F.SourceLine, from) + "field " + F.Name.str() +
+                      (definition.empty() ? std::string() : " (definition line \"" + definition + "\")") +
+                      ": the value \"" + F.Value + "\" would read back as \"" + std::string(read) + "\"" +
+                      (breaks ? " and the lines after it as other fields" : "");
+}
+
+// An element's first line must not begin with the end marker of its block: the next load
+// would end the list there.
+void TextWriter::checkFirstLine(const clsStructure& E, std::size_t from)
+{
+    if (!check_ || !check_->Problem.empty() || !block_ || block_->BlockEndStr.empty())
+        return;
+    // Which body line comes first, and whether this block's reader reads a line for it.
+    char first = 0;
+    if (E.Kept && !E.Kept->Order.empty())
+        first = E.Kept->Order[0];
+    else if (std::any_of(E.Entries.begin(), E.Entries.end(),
+                         [](const clsStructureEntry& F) { return !hasFlag(F.Specials, "write_after_lists"); }))
+        first = 'F';
+    else if (!E.SubStructs.Empty())
+        first = 'N';
+    else if (!E.Entries.Empty())
+        first = 'F';
+    if (first == 'N' && ContainsNoCase(E.SubStructs[0]->Specials.str(), "no_start_line"))
+        return;  // the nested block reads the element's first line
+    if (first == 0)
+        return;
+    std::string cleaned;
+    CleanLineInto(lineAt(out_, from), cleaned);
+    const std::string& marker = block_->BlockEndStr.str();
+    if (cleaned.compare(0, marker.size(), marker) == 0)
+        check_->Problem = where(firstSourceLine(E), from) + "the line \"" + cleaned + "\" would end the list " +
+                          block_->Name.str() + " at its marker " + marker;
+}
+
+// Forms whose reading the notes above do not follow: a second load of the text decides.
+void TextWriter::checkForm(const clsStructure& St)
+{
+    if (!check_)
+        return;
+    const bool lista = ContainsNoCase(St.Specials.str(), "lista");
+    const bool readOne = St.Specials.find("read_one") != std::string::npos;
+    const std::size_t count = St.SubStructs.Count();
+    const bool marker = !St.BlockEndStr.empty();
+    if ((readOne && count > 1) || (!lista && count >= 32000) || (lista && count > 32767) ||
+        (!marker && !readOne && !lista) || (St.EndNotRead && !lista && !readOne) ||
+        (marker && !St.EndNotRead && (lista || readOne)))
+        fullReadBack();
+}
 
 std::string_view TextWriter::source(std::uint32_t n) const
 {
@@ -136,26 +242,27 @@ void TextWriter::spliced(std::string_view rawLine, std::string_view value)
     out_ += rawLine.substr(content.size());
 }
 
-void TextWriter::field(const clsStructureEntry& F, std::string_view indent)
+void TextWriter::field(const clsStructureEntry& F, std::size_t index, std::string_view indent)
 {
+    lineEnd();
+    const std::size_t from = out_.size();
     if (const std::string_view read = source(F.SourceLine); !read.empty()) {
-        const std::string_view content = withoutLineEnd(read);
         std::string cleaned;
-        CleanLineInto(content, cleaned);
+        CleanLineInto(withoutLineEnd(read), cleaned);
         if (StripCommentView(cleaned).compare(F.Value) == 0)
             raw(read);
         else
             spliced(read, F.Value);
-        return;
+    } else {
+        out_ += indent;
+        out_ += F.Value;
+        if (!hasFlag(F.Specials, "no_comment")) {
+            out_ += ";//";
+            out_ += F.Name.str();
+        }
+        out_ += msg::CrLf;
     }
-    lineEnd();
-    out_ += indent;
-    out_ += F.Value;
-    if (!hasFlag(F.Specials, "no_comment")) {
-        out_ += ";//";
-        out_ += F.Name.str();
-    }
-    out_ += msg::CrLf;
+    checkValue(F, index, from);
 }
 
 void TextWriter::kept(const KeptLines& kept, std::size_t k)
@@ -166,9 +273,16 @@ void TextWriter::kept(const KeptLines& kept, std::size_t k)
 
 void TextWriter::nested(const clsStructure& N, std::string_view indent)
 {
+    // Lines written for a start line or a count that the reader does not read, or not as such.
+    const bool lista = ContainsNoCase(N.Specials.str(), "lista");
+    const bool noStartLine = ContainsNoCase(N.Specials.str(), "no_start_line");
+    if ((lista && (noStartLine || !N.BlockStartStr.empty())) || (noStartLine && !N.BlockStartStr.empty()))
+        fullReadBack();
     if (!N.BlockStartStr.empty())
         line(std::string(indent) + N.BlockStartStr, N.StartLine);
+    const clsStructure* outer = block_;
     blockLines(N, false);
+    block_ = outer;
     if (!N.BlockEndStr.empty() && !N.EndNotRead)
         line(std::string(indent) + N.BlockEndStr, N.EndLine);
 }
@@ -177,6 +291,7 @@ void TextWriter::blockLines(const clsStructure& St, bool startWritten)
 {
     LevelGuard level(ctx_.WriteLevel);
     const std::string indent = Tabs(level.value());
+    checkForm(St);
     if (ContainsNoCase(St.Specials.str(), "lista")) {
         const std::string count = std::to_string(St.SubStructs.Count());
         // The count is the block's start line when it has no start marker.
@@ -192,27 +307,41 @@ void TextWriter::blockLines(const clsStructure& St, bool startWritten)
     if (St.Kept && St.Kept->HasSkipped && !startWritten)
         line(St.Kept->Skipped, St.Kept->SkippedLine);
     for (const auto& E : St.SubStructs) {
-        if (E->Kept && !E->Kept->Order.empty()) {
-            std::size_t f = 0, n = 0, k = 0;
-            for (const char step : E->Kept->Order) {
-                if (step == 'F' && f < E->Entries.Count())
-                    field(E->Entries[f++], indent);
-                else if (step == 'N' && n < E->SubStructs.Count())
-                    nested(*E->SubStructs[n++], indent);
-                else if (step == 'K')
-                    kept(*E->Kept, k++);
-            }
-            continue;
-        }
-        for (const auto& F : E->Entries)
-            if (!hasFlag(F.Specials, "write_after_lists"))
-                field(F, indent);
-        for (const auto& N : E->SubStructs)
-            nested(*N, indent);
-        for (const auto& F : E->Entries)
-            if (hasFlag(F.Specials, "write_after_lists"))
-                field(F, indent);
+        block_ = &St;
+        lineEnd();
+        const std::size_t from = out_.size();
+        element(*E, indent);
+        block_ = &St;
+        checkFirstLine(*E, from);
+        if (out_.size() == from)
+            fullReadBack();  // an element that reads no line of its own
     }
+}
+
+void TextWriter::element(const clsStructure& E, std::string_view indent)
+{
+    if (E.Kept && !E.Kept->Order.empty()) {
+        std::size_t f = 0, n = 0, k = 0;
+        for (const char step : E.Kept->Order) {
+            if (step == 'F' && f < E.Entries.Count()) {
+                field(E.Entries[f], f, indent);
+                ++f;
+            } else if (step == 'N' && n < E.SubStructs.Count()) {
+                nested(*E.SubStructs[n++], indent);
+            } else if (step == 'K') {
+                kept(*E.Kept, k++);
+            }
+        }
+        return;
+    }
+    for (std::size_t f = 0; f < E.Entries.Count(); ++f)
+        if (!hasFlag(E.Entries[f].Specials, "write_after_lists"))
+            field(E.Entries[f], f, indent);
+    for (const auto& N : E.SubStructs)
+        nested(*N, indent);
+    for (std::size_t f = 0; f < E.Entries.Count(); ++f)
+        if (hasFlag(E.Entries[f].Specials, "write_after_lists"))
+            field(E.Entries[f], f, indent);
 }
 
 } // namespace
@@ -245,10 +374,14 @@ SaveLayout LayoutOf(AppContext& ctx, const clsStructure& S)
     return layout;
 }
 
-std::string BuildSaveText(AppContext& ctx, const clsStructure& S, const SaveLayout* layout)
+std::string BuildSaveText(AppContext& ctx, const clsStructure& S, const SaveLayout* layout, WriteCheck* check)
 {
     std::string out;
-    TextWriter w(ctx, out, layout);
+    TextWriter w(ctx, out, layout, check);
+    // A start marker the reader does not pass over, or a count it never reads.
+    if (check && ((!S.BlockStartStr.empty() && !ContainsNoCase(S.Specials.str(), "skip_line")) ||
+                  ContainsNoCase(S.Specials.str(), "lista")))
+        check->NeedsFullReadBack = true;
     for (const clsStructure* X : writtenFirst(ctx, S)) {
         w.blockLines(*X, false);
         if (!X->BlockEndStr.empty() && !X->EndNotRead)
@@ -259,10 +392,49 @@ std::string BuildSaveText(AppContext& ctx, const clsStructure& S, const SaveLayo
     w.blockLines(S, !S.BlockStartStr.empty());
     if (!S.BlockEndStr.empty() && !S.EndNotRead)
         w.line(S.BlockEndStr, S.EndLine);
-    if (S.Kept && !S.Kept->Trailing.empty())
-        w.raw(S.Kept->Trailing);
+    if (S.Kept && !S.Kept->Trailing.empty()) {
+        const std::string_view trailing = S.Kept->Trailing;
+        if (layout) {
+            w.raw(trailing);
+        } else {
+            // In the game's format every line ends with CR LF, these too.
+            const std::vector<std::size_t> starts = LineStarts(trailing);
+            for (std::size_t n = 0; n + 1 < starts.size(); ++n)
+                w.line(withoutLineEnd(trailing.substr(starts[n], starts[n + 1] - starts[n])), 0);
+        }
+    }
     return out;
 }
+
+const LoadedSource* SourceOf(AppContext& ctx, const clsStructure& S)
+{
+    for (const auto& s : ctx.LoadedSources)
+        if (std::find(s.Nodes.begin(), s.Nodes.end(), &S) != s.Nodes.end())
+            return &s;
+    return nullptr;
+}
+
+namespace {
+
+// The save writes every node its data file gave, in their order.
+bool WritesWholeFile(AppContext& ctx, const clsStructure& S, const LoadedSource& source)
+{
+    std::vector<const clsStructure*> written = writtenFirst(ctx, S);
+    written.push_back(&S);
+    std::vector<const clsStructure*> file;
+    for (const auto& node : ctx.Files)
+        if (std::find(source.Nodes.begin(), source.Nodes.end(), node.get()) != source.Nodes.end())
+            file.push_back(node.get());
+    return written == file && file.size() == source.Nodes.size();
+}
+
+bool DefinitionChanged(AppContext& ctx, const LoadedSource& source)
+{
+    std::string now;
+    return !ReadWholeFile(ctx.ProgramFile(source.Name + ".cfg"), now) || now != source.Definition;
+}
+
+} // namespace
 
 bool menFileSave(AppContext& ctx) { return SaveFileNode(ctx, ctx.ShownFileIndex, true); }
 
@@ -279,11 +451,20 @@ bool CheckedSaveText(AppContext& ctx, const clsStructure& S, const std::string& 
     SaveLayout layout;
     if (ctx.KeepLayout)
         layout = LayoutOf(ctx, S);
-    const std::string text = BuildSaveText(ctx, S, ctx.KeepLayout ? &layout : nullptr);
+    WriteCheck check;
+    check.FileName = S.Name.str();
+    const std::string text = BuildSaveText(ctx, S, ctx.KeepLayout ? &layout : nullptr, &check);
     // Definitions with lines the writer cannot reproduce would give a file whose every later
     // line is read for the wrong field; such a save is refused before anything is touched.
-    if (const std::string difference = ctx.FS.FileExists(path) ? ReadBackDifference(ctx, S, text) : std::string();
-        !difference.empty()) {
+    // The writer's own notes settle most saves; other forms are read back whole.
+    std::string difference;
+    if (const LoadedSource* source = SourceOf(ctx, S); source && ctx.FS.FileExists(path)) {
+        difference = check.Problem;
+        if (difference.empty() && (check.NeedsFullReadBack || !WritesWholeFile(ctx, S, *source) ||
+                                   DefinitionChanged(ctx, *source)))
+            difference = ReadBackDifference(ctx, S, text);
+    }
+    if (!difference.empty()) {
         ctx.MsgBox(msg::CouldntSave + path + ": " + msg::WouldNotReadBack + difference + "." + msg::CrLf +
                        msg::NothingWritten,
                    MsgButtons::OK, MsgIcon::Critical);

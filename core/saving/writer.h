@@ -9,6 +9,8 @@
 namespace quelmar {
 
 struct AppContext;
+struct LoadedSource;
+struct WriteCheck;
 
 // "Save Changes to shown file". True after a save that fully succeeded ("Done." shown);
 // false after a refusal or a failure, whose message has been shown and which left the data
@@ -31,7 +33,12 @@ SaveLayout LayoutOf(AppContext& ctx, const clsStructure& S);
 
 // The text the save writes for top-level node S (with the nodes its "writefirst:" names):
 // in the game's format, or with `layout` keeping every line as it was read where it can.
-std::string BuildSaveText(AppContext& ctx, const clsStructure& S, const SaveLayout* layout = nullptr);
+// With `check`, the writer notes whether the next load would read the text as the tree is.
+std::string BuildSaveText(AppContext& ctx, const clsStructure& S, const SaveLayout* layout = nullptr,
+                          WriteCheck* check = nullptr);
+
+// The data file top-level node S was loaded from; null for a node no load gave.
+const LoadedSource* SourceOf(AppContext& ctx, const clsStructure& S);
 
 // Appends the lines of St's elements and everything below them to `out`.
 void WriteStructure(AppContext& ctx, const clsStructure& St, std::string& out);

@@ -116,3 +116,51 @@ TEST(SaveReadBackDefinition, ListOfExactlyTheLimitIsWhole)
 }
 
 } // namespace
+
+namespace {
+
+// A refusal names the data line, the definition line and the field, whether the writer's
+// own notes found the fault or a second load of the text did.
+TEST(SaveReadBackMessage, NamesTheLineTheDefinitionLineAndTheField)
+{
+    struct Case {
+        const char* what;
+        std::string definition;
+        std::string data;
+        void (*edit)(clsStructure& file);
+        std::string difference;
+    };
+    const Case cases[] = {
+        {"a semicolon in a value written without a comment",
+         CrLf({"h t.dat end=e", "int id", "str n special=no_comment", "end_struct"}, false),
+         CrLf({"  1;//id", "  a", "  2;//id", "  b", "e"}), [](clsStructure& f) { f.Sub(2).Entries.Item(2).Value = "x;y"; },
+         "t.dat:4: field n (definition line \"str n special=no_comment\"): the value \"x;y\" would read back as \"x\""},
+        {"a line break in a nested value", CrLf({"h t.dat end=e", "begin_struct l start=s end=f", "int v",
+                                                "end_struct", "end_struct"},
+                                               false),
+         CrLf({"  s", "    1;//v", "  f", "e"}), [](clsStructure& f) { f.Sub(1).Sub(1).Sub(1).Entries.Item(1).Value = "1\n2"; },
+         "t.dat:2: field v (definition line \"int v\"): the value \"1\n2\" would read back as \"1\" and the lines after "
+         "it as other fields"},
+        {"a first line that begins with the end marker", CrLf({"h t.dat end=e", "str n", "end_struct"}, false),
+         CrLf({"  a;//n", "e"}), [](clsStructure& f) { f.Sub(1).Entries.Item(1).Value = "else"; },
+         "t.dat:1: the line \"else;//n\" would end the list t.dat at its marker e"},
+        {"a start marker the reader reads as a field (read back whole)",
+         CrLf({"h t.dat start=S end=e", "int a", "end_struct"}, false), CrLf({"  1;//a", "e"}), noEdit,
+         "t.dat:1: field a (definition line \"int a\"): the value \"1\" would read back as \"S\" (1-1)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoadedSet s;
+        s.Load("t", c.definition, c.data);
+        c.edit(s.File(1));
+        s.Ctx.ShownFileIndex = 1;
+        s.UI.Messages.clear();
+        EXPECT_FALSE(menFileSave(s.Ctx));
+        ASSERT_EQ(s.UI.Messages.size(), 1u);
+        EXPECT_EQ(s.UI.Messages[0].Text, msg::CouldntSave + s.Set.DataDir + "/t.dat: " + msg::WouldNotReadBack +
+                                             c.difference + "." + msg::CrLf + msg::NothingWritten);
+        EXPECT_EQ(s.Set.ReadData("t.dat"), c.data);
+    }
+}
+
+} // namespace
