@@ -2,6 +2,7 @@
 #include <climits>
 #include <cstdlib>
 #include <iostream>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include "data/loader.h"
 #include "messages.h"
 #include "saving/file_system.h"
+#include "messages.h"
 #include "text/vb_error.h"
 
 namespace quelmar::cli {
@@ -96,9 +98,7 @@ void usage(std::ostream& os)
         os << "  " << info.usage << "\n";
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int run(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string programDir, dataPath;
@@ -164,5 +164,19 @@ int main(int argc, char** argv)
         return found->second.run(inv);
     } catch (const QuitProgram& quit) {
         return quit.Code;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // A failed allocation anywhere ends the command with a message; a save writes its file
+    // only after its whole text was made, so nothing is half written.
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::cout << msg::NotEnoughMemory << std::endl;
+        return cli::kCannotRun;
     }
 }

@@ -139,6 +139,8 @@ inline constexpr const char* DataPathNotKept = "The chosen data path is used onl
 inline constexpr const char* LogNotKept = "The load log is not kept.";
 inline constexpr const char* NotWindows1252 = "This character cannot be stored in a data file (Windows-1252): ";
 inline constexpr const char* InternalError = "Internal error: ";
+// An allocation failed: the program stops where it was, before anything more is written.
+inline constexpr const char* NotEnoughMemory = "Not enough memory to go on: the program stops, and nothing more was written.";
 
 // The modder's tools
 inline constexpr const char* LinkingElementsSuffix = " elements link to this one.";

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "fuzz_support.h"
+#include "saving/read_back.h"
 #include "saving/writer.h"
 
 using namespace quelmar;
@@ -45,6 +46,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     }
     if (ctx.Files.Count() == 0)
         return 0;
+
+    // The writer's own check never passes a text that a second load of it reads otherwise,
+    // in the game's format or keeping the layout.
+    for (std::size_t f = 0; f < std::min<std::size_t>(ctx.Files.Count(), 4); ++f) {
+        const clsStructure& node = *ctx.Files[f];
+        const SaveLayout layout = LayoutOf(ctx, node);
+        for (const SaveLayout* l : {static_cast<const SaveLayout*>(nullptr), &layout}) {
+            WriteCheck check;
+            const std::string text = BuildSaveText(ctx, node, l, &check);
+            if (!check.NeedsFullReadBack && check.Problem.empty())
+                require(ReadBackDifference(ctx, node, text).empty(), "the writer's check passed a text that reads back otherwise");
+        }
+    }
 
     // Only a node named after the folder's own data file is saved for real: a hostile name
     // such as "../x" would otherwise have the fuzzer write outside its folder.

@@ -70,6 +70,13 @@ void RunGuarded(QWidget* parent, const std::function<void()>& work)
         for (QWidget* w : QApplication::topLevelWidgets())
             w->hide();
         QCoreApplication::exit(quit.Code);
+    } catch (const std::bad_alloc&) {
+        // Nothing is written after this: the program quits as it does on a quit request.
+        ShowMessageBox(parent, msg::NotEnoughMemory, MsgButtons::OK, MsgIcon::Critical, msg::ProgramTitle);
+        quitRequested = true;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            w->hide();
+        QCoreApplication::exit(2);
     } catch (const std::exception& e) {
         ShowMessageBox(parent, std::string(msg::InternalError) + e.what(), MsgButtons::OK, MsgIcon::Critical,
                        msg::ProgramTitle);

@@ -1,11 +1,14 @@
 // quelmar-viewer: the desktop program.
 #include <iostream>
+#include <new>
 #include <string>
 
 #include <QApplication>
 #include <QFile>
 
 #include "form1.h"
+#include "dialogs.h"
+#include "messages.h"
 #include "program_dir.h"
 #include "text/vb_error.h"
 
@@ -40,6 +43,10 @@ int main(int argc, char** argv)
         form.Load();
     } catch (const quelmar::QuitProgram& quit) {
         return quit.Code;
+    } catch (const std::bad_alloc&) {
+        quelmar::shell::ShowMessageBox(nullptr, quelmar::msg::NotEnoughMemory, quelmar::MsgButtons::OK,
+                                       quelmar::MsgIcon::Critical, quelmar::msg::ProgramTitle);
+        return 2;
     }
     form.ShowLoaded();
     return app.exec();

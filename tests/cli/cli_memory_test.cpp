@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fixture.h"
+#include "messages.h"
+#include "run_cli.h"
+
+using quelmar::test::CrLf;
+using quelmar::test::RunCli;
+using quelmar::test::TempDataSet;
+
+namespace {
+
+// Under a memory limit too small for the data, every command ends with the message and
+// exit status 2; a save writes nothing.
+TEST(CliMemory, AFailedAllocationEndsWithAMessageAndWritesNothing)
+{
+    TempDataSet set;
+    std::string data;
+    data.reserve(40u << 20);
+    for (int i = 0; i < 2000; ++i) {
+        data += "  " + std::to_string(i) + ";//id\r\n  s\r\n";
+        for (int k = 0; k < 1500; ++k)
+            data += "    a value;//v\r\n";
+        data += "  f\r\n";
+    }
+    data += "e\r\n";
+    set.Program("t.cfg", CrLf({"h t.dat end=e", "int id", "begin_struct l start=s end=f", "str v", "end_struct",
+                               "end_struct"},
+                              false));
+    set.Program("files.cfg", CrLf({"t", "end_of_file;"}));
+    set.Data("t.dat", data);
+    for (const std::string command : {"list 1", "save 1"}) {
+        SCOPED_TRACE(command);
+        // Enough address space to start, not enough for a tree of 3 million elements.
+        const std::string script = "ulimit -v 400000; exec \"$0\" --program-dir \"$1\" --data-path \"$2\" " + command;
+        auto run = RunCli({"-c", script, QUELMAR_CLI_PATH, set.ProgramDir, set.DataDir}, "/bin/sh");
+        EXPECT_EQ(run.ExitStatus, 2) << run.Out << run.Err;
+        EXPECT_NE(run.Out.find(quelmar::msg::NotEnoughMemory), std::string::npos) << run.Out << run.Err;
+        EXPECT_TRUE(set.ReadData("t.dat") == data);
+        EXPECT_FALSE(std::filesystem::exists(set.DataDir + "/t.dat.bak"));
+    }
+}
+
+} // namespace
