@@ -116,7 +116,8 @@ TEST_P(SaveProperty, EditedTreesSaveAndReadBackAsTheyAre)
             check.FileName = file.Name.str();
             const std::string text = BuildSaveText(set.Ctx, file, keepLayout ? &layout : nullptr, &check);
             const std::string difference = ReadBackDifference(set.Ctx, file, text);
-            if (!check.NeedsFullReadBack && check.Problem.empty()) {
+            bool whole = false;
+            if (SaveTextDifference(set.Ctx, file, text, check, &whole).empty() && !whole) {
                 EXPECT_EQ(difference, "");
                 ++cheap;
             }

@@ -55,8 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         for (const SaveLayout* l : {static_cast<const SaveLayout*>(nullptr), &layout}) {
             WriteCheck check;
             const std::string text = BuildSaveText(ctx, node, l, &check);
-            if (!check.NeedsFullReadBack && check.Problem.empty())
-                require(ReadBackDifference(ctx, node, text).empty(), "the writer's check passed a text that reads back otherwise");
+            bool whole = false;
+            if (SaveTextDifference(ctx, node, text, check, &whole).empty() && !whole)
+                require(ReadBackDifference(ctx, node, text).empty(),
+                        "the writer's check passed a text that reads back otherwise");
         }
     }
 

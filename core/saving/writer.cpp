@@ -436,6 +436,23 @@ bool DefinitionChanged(AppContext& ctx, const LoadedSource& source)
 
 } // namespace
 
+std::string SaveTextDifference(AppContext& ctx, const clsStructure& S, const std::string& text,
+                               const WriteCheck& check, bool* readBackWhole)
+{
+    if (readBackWhole)
+        *readBackWhole = false;
+    const LoadedSource* source = SourceOf(ctx, S);
+    if (!source)
+        return std::string();  // not from a load: nothing to compare with
+    if (!check.Problem.empty())
+        return check.Problem;
+    if (!check.NeedsFullReadBack && WritesWholeFile(ctx, S, *source) && !DefinitionChanged(ctx, *source))
+        return std::string();
+    if (readBackWhole)
+        *readBackWhole = true;
+    return ReadBackDifference(ctx, S, text);
+}
+
 bool menFileSave(AppContext& ctx) { return SaveFileNode(ctx, ctx.ShownFileIndex, true); }
 
 bool CheckedSaveText(AppContext& ctx, const clsStructure& S, const std::string& path, std::string& out)
@@ -457,13 +474,7 @@ bool CheckedSaveText(AppContext& ctx, const clsStructure& S, const std::string& 
     // Definitions with lines the writer cannot reproduce would give a file whose every later
     // line is read for the wrong field; such a save is refused before anything is touched.
     // The writer's own notes settle most saves; other forms are read back whole.
-    std::string difference;
-    if (const LoadedSource* source = SourceOf(ctx, S); source && ctx.FS.FileExists(path)) {
-        difference = check.Problem;
-        if (difference.empty() && (check.NeedsFullReadBack || !WritesWholeFile(ctx, S, *source) ||
-                                   DefinitionChanged(ctx, *source)))
-            difference = ReadBackDifference(ctx, S, text);
-    }
+    const std::string difference = ctx.FS.FileExists(path) ? SaveTextDifference(ctx, S, text, check) : std::string();
     if (!difference.empty()) {
         ctx.MsgBox(msg::CouldntSave + path + ": " + msg::WouldNotReadBack + difference + "." + msg::CrLf +
                        msg::NothingWritten,

@@ -37,6 +37,13 @@ SaveLayout LayoutOf(AppContext& ctx, const clsStructure& S);
 std::string BuildSaveText(AppContext& ctx, const clsStructure& S, const SaveLayout* layout = nullptr,
                           WriteCheck* check = nullptr);
 
+// Whether the next load would read `text`, written for S with `check`, as the tree is now:
+// "" when it would, else the first difference. The writer's notes settle it where they can;
+// otherwise (and for a definition changed since the load, or a file whose other blocks the
+// save leaves out) the text is read back whole, and *readBackWhole says so.
+std::string SaveTextDifference(AppContext& ctx, const clsStructure& S, const std::string& text,
+                               const WriteCheck& check, bool* readBackWhole = nullptr);
+
 // The data file top-level node S was loaded from; null for a node no load gave.
 const LoadedSource* SourceOf(AppContext& ctx, const clsStructure& S);
 
