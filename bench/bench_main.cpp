@@ -234,6 +234,59 @@ void writeOnce(const std::string& path, const std::string& bytes, bool sync)
     ::close(fd);
 }
 
+// The floor of a durable replace: the bytes written to a new file and flushed, the file
+// renamed over the old one, and the folder flushed so that the rename itself is on the disk.
+void durableReplace(const std::string& dir, const std::string& path, const std::string& bytes)
+{
+    const std::string fresh = path + ".floor";
+    writeOnce(fresh, bytes, true);
+    if (::rename(fresh.c_str(), path.c_str()) != 0)
+        std::cerr << "quelmar-bench: cannot rename " << fresh << "\n";
+    const int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+}
+
+// The wall clock of a whole fresh process: start, run, end; its output is thrown away.
+double processSeconds(const std::vector<std::string>& argv)
+{
+    std::vector<char*> args;
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const double t0 = wallSeconds();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int devNull = ::open("/dev/null", O_WRONLY);
+        if (devNull >= 0) {
+            dup2(devNull, 1);
+            dup2(devNull, 2);
+        }
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const double t = wallSeconds() - t0;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? t : -1;
+}
+
+// The baseline of a fresh process: every line of the listed data files read with getline,
+// nothing done with them.
+int childGetlineScan(const std::string& programDir, const std::string& dataDir)
+{
+    long long lines = 0;
+    for (const auto& name : listedNames(programDir)) {
+        std::ifstream in(dataDir + "/" + name + ".dat", std::ios::binary);
+        for (std::string line; std::getline(in, line);)
+            ++lines;
+    }
+    std::printf("%lld\n", lines);
+    return 0;
+}
+
 struct Result {
     long long Lines = 0, Bytes = 0;
     double RawScan = 0, Load = 0, CheckLoad = 0;
@@ -246,7 +299,8 @@ struct Result {
     double LinkCheck = 0;
     int Reported = 0;
     long long Broken = 0;
-    double Save = 0, SaveText = 0, SaveReadBack = 0, OneWrite = 0, OneWriteSync = 0;
+    double Save = 0, SaveText = 0, SaveReadBack = 0, OneWrite = 0, OneWriteSync = 0, DurableFloor = 0;
+    double CliList = 0, GetlineProcess = 0;
     std::string SavedFile;
     long long SavedBytes = 0;
     double FullCheck = 0;
@@ -371,11 +425,18 @@ Result measure(const std::string& self, long long lines, const std::string& root
     const clsStructure& shown = *ctx.Files.Item(ctx.ShownFileIndex);
     std::string text;
     // The parts of the save on the save's own clock.
-    r.SaveText = bestOf(repeat, [&] { text = BuildSaveText(ctx, shown); }, {}, Timer::Wall);
+    WriteCheck check;
+    r.SaveText = bestOf(
+        repeat,
+        [&] {
+            check = WriteCheck{};
+            text = BuildSaveText(ctx, shown, nullptr, &check);
+        },
+        {}, Timer::Wall);
     r.SaveReadBack = bestOf(
         repeat,
         [&] {
-            if (!ReadBackDifference(ctx, shown, text).empty())
+            if (!SaveTextDifference(ctx, shown, text, check).empty())
                 r.Problems.push_back("the saved text does not read back as the tree");
         },
         {}, Timer::Wall);
@@ -386,6 +447,22 @@ Result measure(const std::string& self, long long lines, const std::string& root
     r.SavedBytes = static_cast<long long>(saved.size());
     r.OneWrite = bestOf(repeat, [&] { writeOnce(saveDir + "/one-write.dat", saved, false); }, {}, Timer::Wall);
     r.OneWriteSync = bestOf(repeat, [&] { writeOnce(saveDir + "/one-write.dat", saved, true); }, {}, Timer::Wall);
+    r.DurableFloor = bestOf(repeat, [&] { durableReplace(saveDir, saveDir + "/one-write.dat", saved); }, {}, Timer::Wall);
+    kept.reset();
+
+    // Fresh processes: the element list of the first file against a getline scan.
+    const std::string cli = std::filesystem::path(self).parent_path().string() + "/quelmar-cli";
+    if (std::filesystem::exists(cli)) {
+        r.CliList = bestOf(
+            repeat,
+            [&] {
+                if (processSeconds({cli, "--program-dir", programDir, "--data-path", dataDir, "list", "1"}) < 0)
+                    r.Problems.push_back("quelmar-cli list 1 failed");
+            },
+            {}, Timer::Wall);
+        r.GetlineProcess =
+            bestOf(repeat, [&] { processSeconds({self, "--getline-scan", programDir, dataDir}); }, {}, Timer::Wall);
+    }
     return r;
 }
 
@@ -428,11 +505,11 @@ void printTable(const std::vector<long long>& sizes, const std::vector<Result>& 
         {"data bytes (MB)", [](const Result& r) { return fixed(r.Bytes / 1e6, 1); }, "", {}},
         {"raw line scan (ms)", [](const Result& r) { return ms(r.RawScan); }, "", {}},
         {"load (ms)", [](const Result& r) { return ms(r.Load); }, "", {}},
-        {"load / raw scan", [](const Result& r) { return ratio(r.Load, r.RawScan); }, "<= 3",
-         [](const Result& r) { return r.Load <= 3 * r.RawScan; }},
+        {"load / raw scan", [](const Result& r) { return ratio(r.Load, r.RawScan); }, "<= 2",
+         [](const Result& r) { return r.Load <= 2 * r.RawScan; }},
         {"syntax-check load (ms)", [](const Result& r) { return ms(r.CheckLoad); }, "", {}},
-        {"syntax-check load / raw scan", [](const Result& r) { return ratio(r.CheckLoad, r.RawScan); }, "<= 4",
-         [](const Result& r) { return r.CheckLoad <= 4 * r.RawScan; }},
+        {"syntax-check load / raw scan", [](const Result& r) { return ratio(r.CheckLoad, r.RawScan); }, "<= 3",
+         [](const Result& r) { return r.CheckLoad <= 3 * r.RawScan; }},
         {"peak RSS after load, VmHWM (MB)", [](const Result& r) { return fixed(r.Memory.PeakKb / 1024.0, 1); },
          "", {}},
         {"  ru_maxrss, with the pages inherited through fork (MB)",
@@ -440,8 +517,8 @@ void printTable(const std::vector<long long>& sizes, const std::vector<Result>& 
         {"  VmHWM before the load (MB)", [](const Result& r) { return fixed(r.Memory.BaseKb / 1024.0, 1); },
          "", {}},
         {"peak RSS / data bytes",
-         [](const Result& r) { return ratio(r.Memory.PeakKb * 1024.0, static_cast<double>(r.Bytes)); }, "<= 5",
-         [](const Result& r) { return r.Memory.PeakKb * 1024.0 <= 5.0 * static_cast<double>(r.Bytes); }},
+         [](const Result& r) { return ratio(r.Memory.PeakKb * 1024.0, static_cast<double>(r.Bytes)); }, "<= 2",
+         [](const Result& r) { return r.Memory.PeakKb * 1024.0 <= 2.0 * static_cast<double>(r.Bytes); }},
         {"  growth of the peak per data line (bytes)",
          [](const Result& r) {
              return fixed((r.Memory.PeakKb - r.Memory.BaseKb) * 1024.0 / static_cast<double>(r.Lines), 0);
@@ -450,14 +527,14 @@ void printTable(const std::vector<long long>& sizes, const std::vector<Result>& 
         {"page, typical element (ms)", [](const Result& r) { return ms(r.PageTypical); }, "<= 1",
          [](const Result& r) { return r.PageTypical <= 0.001; }},
         {"  its size (bytes)", [](const Result& r) { return std::to_string(r.PageTypicalBytes); }, "", {}},
-        {"page, world map element (ms)", [](const Result& r) { return ms(r.PageBig); }, "<= 100 (100k rows)",
-         [](const Result& r) { return r.PageBig <= 0.1; }},
+        {"page, world map element (ms)", [](const Result& r) { return ms(r.PageBig); }, "<= 50",
+         [](const Result& r) { return r.PageBig <= 0.05; }},
         {"  its nested tiles", [](const Result& r) { return std::to_string(r.BigTiles); }, "", {}},
         {"  its table rows", [](const Result& r) { return std::to_string(r.BigRows); }, "", {}},
         {"  its size (MB)", [](const Result& r) { return fixed(r.PageBigBytes / 1e6, 1); }, "", {}},
         {"link check (ms)", [](const Result& r) { return ms(r.LinkCheck); }, "", {}},
-        {"link check / load", [](const Result& r) { return ratio(r.LinkCheck, r.Load); }, "<= 1",
-         [](const Result& r) { return r.LinkCheck <= r.Load; }},
+        {"link check / load", [](const Result& r) { return ratio(r.LinkCheck, r.Load); }, "<= 0.5",
+         [](const Result& r) { return r.LinkCheck <= 0.5 * r.Load; }},
         {"  broken links reported / generated",
          [](const Result& r) { return std::to_string(r.Reported) + " / " + std::to_string(r.Broken); }, "", {}},
         {"full check, check-all (ms)", [](const Result& r) { return ms(r.FullCheck); }, "", {}},
@@ -494,7 +571,7 @@ void printTable(const std::vector<long long>& sizes, const std::vector<Result>& 
         {"  fields found", [](const Result& r) { return std::to_string(r.Work.FindCommonHits); }, "", {}},
         {"save of the biggest file (ms)", [](const Result& r) { return ms(r.Save); }, "", {}},
         {"  of which building its text (ms)", [](const Result& r) { return ms(r.SaveText); }, "", {}},
-        {"  of which reading it back (ms)", [](const Result& r) { return ms(r.SaveReadBack); }, "", {}},
+        {"  of which checking that it reads back (ms)", [](const Result& r) { return ms(r.SaveReadBack); }, "", {}},
         {"  file, size (MB)", [](const Result& r) { return r.SavedFile + ", " + fixed(r.SavedBytes / 1e6, 1); },
          "", {}},
         {"one write of its bytes (ms)", [](const Result& r) { return ms(r.OneWrite); }, "", {}},
@@ -502,6 +579,15 @@ void printTable(const std::vector<long long>& sizes, const std::vector<Result>& 
          [](const Result& r) { return r.Save <= 2 * r.OneWrite; }},
         {"one write + fsync (ms)", [](const Result& r) { return ms(r.OneWriteSync); }, "", {}},
         {"save / (one write + fsync)", [](const Result& r) { return ratio(r.Save, r.OneWriteSync); }, "", {}},
+        {"durable floor: write + fsync + rename + folder fsync (ms)", [](const Result& r) { return ms(r.DurableFloor); },
+         "", {}},
+        {"save / durable floor", [](const Result& r) { return ratio(r.Save, r.DurableFloor); }, "<= 2",
+         [](const Result& r) { return r.Save <= 2 * r.DurableFloor; }},
+        {"fresh process: quelmar-cli list 1 (ms)", [](const Result& r) { return ms(r.CliList); }, "", {}},
+        {"fresh process: getline scan of the data files (ms)", [](const Result& r) { return ms(r.GetlineProcess); },
+         "", {}},
+        {"quelmar-cli list 1 / getline scan process", [](const Result& r) { return ratio(r.CliList, r.GetlineProcess); },
+         "<= 3", [](const Result& r) { return r.CliList <= 3 * r.GetlineProcess; }},
     };
 
     std::cout << "| measure |";
@@ -530,7 +616,12 @@ void printTable(const std::vector<long long>& sizes, const std::vector<Result>& 
             std::cout << " " << ratio(a, b) << " | <= 12 | " << (a <= 12 * b ? "yes" : "NO") << " |\n";
         };
         growth("load", big.Load, small.Load);
+        growth("syntax-check load", big.CheckLoad, small.CheckLoad);
+        growth("page, typical element", big.PageTypical, small.PageTypical);
+        growth("page, world map element", big.PageBig, small.PageBig);
         growth("link check", big.LinkCheck, small.LinkCheck);
+        growth("save", big.Save, small.Save);
+        growth("quelmar-cli list 1", big.CliList, small.CliList);
     }
 }
 
@@ -543,6 +634,8 @@ int main(int argc, char** argv)
         return childLoad(args[1], args[2]);
     if (args.size() == 3 && args[0] == "--child-full-check")
         return childFullCheck(args[1], args[2]);
+    if (args.size() == 3 && args[0] == "--getline-scan")
+        return childGetlineScan(args[1], args[2]);
     // For a profiler: the same load again and again in one process, as the table's load.
     if (args.size() == 4 && args[0] == "--loads") {
         for (int i = std::atoi(args[3].c_str()); i > 0; --i)

@@ -446,7 +446,10 @@ std::string SaveTextDifference(AppContext& ctx, const clsStructure& S, const std
         return std::string();  // not from a load: nothing to compare with
     if (!check.Problem.empty())
         return check.Problem;
-    if (!check.NeedsFullReadBack && WritesWholeFile(ctx, S, *source) && !DefinitionChanged(ctx, *source))
+    bool complete = holdsAllItsData(S);
+    for (const clsStructure* X : writtenFirst(ctx, S))
+        complete = complete && holdsAllItsData(*X);
+    if (complete && !check.NeedsFullReadBack && WritesWholeFile(ctx, S, *source) && !DefinitionChanged(ctx, *source))
         return std::string();
     if (readBackWhole)
         *readBackWhole = true;
