@@ -32,6 +32,10 @@ CutResult cut(modParser& parser, clsFileEmu& lines, std::int32_t opening)
     lines.SetAktLine(opening + 1);
     int nesting = 1;
     std::vector<std::string> body;
+    // From a cleaned body the nested body is a range of the same lines: no copy is made.
+    const auto& from = lines.SharedStore();
+    const bool shareLines = from->cleaned;
+    std::size_t firstOfBody = 0, lineCount = 0;
     bool started = false;
     while (!lines.AtEndOfStream()) {
         std::string line = CleanLine(lines.ReadLine());
@@ -50,12 +54,23 @@ CutResult cut(modParser& parser, clsFileEmu& lines, std::int32_t opening)
         // Empty lines before the first non-empty one vanish.
         if (!started && line.empty())
             continue;
+        if (!started)
+            firstOfBody = static_cast<std::size_t>(lines.AktLine() - 2);  // the line just read
         started = true;
-        body.push_back(std::move(line));
+        ++lineCount;
+        if (!shareLines)
+            body.push_back(std::move(line));
     }
-    auto store = std::make_shared<clsFileEmu::Store>();
-    store->lines = std::move(body);
-    result.body = std::move(store);
+    if (shareLines) {
+        auto store = std::make_shared<clsFileEmu::Store>();
+        store->all = from->all;
+        store->first = from->first + (lineCount ? firstOfBody : 0);
+        store->count = lineCount;
+        store->cleaned = true;
+        result.body = std::move(store);
+    } else {
+        result.body = clsFileEmu::MakeStore(std::move(body), true);
+    }
     result.aktLineAfter = lines.AktLine();
     result.atEndAfter = lines.AtEndOfStream();
     return result;

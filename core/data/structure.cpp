@@ -53,22 +53,27 @@ NodePool& pool()
 void KeepReadOrder(clsStructure& E, std::string_view order)
 {
     // The writer's usual order: fields without write_after_lists, the nested blocks, the
-    // fields with it; it gives the order read back when the letters and the fields agree.
-    std::string usual;
-    bool afterSeen = false, fieldsOutOfOrder = false;
-    for (const auto& F : E.Entries) {
-        const bool after = F.Specials.str().find("write_after_lists") != std::string::npos;
-        if (!after) {
-            usual += 'F';
-            fieldsOutOfOrder = fieldsOutOfOrder || afterSeen;
+    // fields with it. The order read agrees when it passes through those three in turn.
+    int phase = 0;
+    std::size_t f = 0;
+    bool usual = true;
+    for (const char step : order) {
+        if (step == 'N') {
+            usual = phase < 2;
+            phase = 1;
+        } else if (step == 'F' && f < E.Entries.Count()) {
+            const SharedText& specials = E.Entries[f++].Specials;
+            if (!specials.empty() && specials.str().find("write_after_lists") != std::string::npos)
+                phase = 2;
+            else
+                usual = phase == 0;
+        } else {
+            usual = false;
         }
-        afterSeen = afterSeen || after;
+        if (!usual)
+            break;
     }
-    usual.append(E.SubStructs.Count(), 'N');
-    for (const auto& F : E.Entries)
-        if (F.Specials.str().find("write_after_lists") != std::string::npos)
-            usual += 'F';
-    if (!fieldsOutOfOrder && std::string_view(usual) == order) {
+    if (usual) {
         if (E.Kept)
             E.Kept->Order.clear();
         return;

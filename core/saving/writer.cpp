@@ -116,11 +116,21 @@ private:
     const clsStructure* block_ = nullptr;  // whose elements are being written
 };
 
+// Where the first CR or LF of `text` stands (its size when none): a plain scan, where
+// find_first_of would look each byte up in the set.
+std::size_t lineBreakIn(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\r' || text[i] == '\n')
+            return i;
+    return text.size();
+}
+
 // The text of a written line that starts at `from`, without its line end.
 std::string_view lineAt(const std::string& out, std::size_t from)
 {
     const std::string_view rest = std::string_view(out).substr(std::min(from, out.size()));
-    return rest.substr(0, rest.find_first_of("\r\n"));
+    return rest.substr(0, lineBreakIn(rest));
 }
 
 std::string TextWriter::where(std::uint32_t line, std::size_t from) const
@@ -138,7 +148,7 @@ void TextWriter::checkValue(const clsStructureEntry& F, std::size_t index, std::
     std::string cleaned;
     CleanLineInto(lineAt(out_, from), cleaned);
     const std::string_view read = StripCommentView(cleaned);
-    const bool breaks = F.Value.find_first_of("\r\n") != std::string::npos;
+    const bool breaks = lineBreakIn(F.Value) != F.Value.size();
     if (!breaks && SameValueReadBack(read, F.Value))
         return;
     const std::string definition = block_ ? DefinitionLineOfField(*block_, index) : std::string();
@@ -428,6 +438,23 @@ bool WritesWholeFile(AppContext& ctx, const clsStructure& S, const LoadedSource&
     return written == file && file.size() == source.Nodes.size();
 }
 
+// A var line computed from variables can give another value each time it is read, and the
+// lines that use it another meaning: the writer's notes do not follow such a definition.
+bool VariablesFollowTheReading(const std::string& definition)
+{
+    std::size_t from = 0;
+    while (from < definition.size()) {
+        std::size_t end = definition.find('\n', from);
+        if (end == std::string::npos)
+            end = definition.size();
+        const std::string line = CleanLine(std::string_view(definition).substr(from, end - from));
+        from = end + 1;
+        if (line.size() > 3 && EqualsNoCase(line.substr(0, 3), "var") && line.find('%') != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 bool DefinitionChanged(AppContext& ctx, const LoadedSource& source)
 {
     std::string now;
@@ -449,7 +476,8 @@ std::string SaveTextDifference(AppContext& ctx, const clsStructure& S, const std
     bool complete = holdsAllItsData(S);
     for (const clsStructure* X : writtenFirst(ctx, S))
         complete = complete && holdsAllItsData(*X);
-    if (complete && !check.NeedsFullReadBack && WritesWholeFile(ctx, S, *source) && !DefinitionChanged(ctx, *source))
+    if (complete && !check.NeedsFullReadBack && WritesWholeFile(ctx, S, *source) && !DefinitionChanged(ctx, *source) &&
+        !VariablesFollowTheReading(source->Definition))
         return std::string();
     if (readBackWhole)
         *readBackWhole = true;

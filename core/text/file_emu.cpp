@@ -28,10 +28,21 @@ namespace {
 // Every new buffer starts on the same empty lines; changing them copies them first.
 const std::shared_ptr<const clsFileEmu::Store>& emptyStore()
 {
-    static const std::shared_ptr<const clsFileEmu::Store> empty = std::make_shared<clsFileEmu::Store>();
+    static const std::shared_ptr<const clsFileEmu::Store> empty = clsFileEmu::MakeStore({}, true);
     return empty;
 }
 } // namespace
+
+std::shared_ptr<clsFileEmu::Store> clsFileEmu::MakeStore(std::vector<std::string> lines, bool cleaned)
+{
+    auto all = std::make_shared<Lines>();
+    all->text = std::move(lines);
+    auto store = std::make_shared<Store>();
+    store->count = all->text.size();
+    store->all = std::move(all);
+    store->cleaned = cleaned;
+    return store;
+}
 
 clsFileEmu::clsFileEmu() : store_(emptyStore()) {}
 
@@ -43,7 +54,7 @@ const std::string& clsFileEmu::EndOfStreamText()
 
 std::int32_t clsFileEmu::LineCount() const
 {
-    return static_cast<std::int32_t>(store_->lines.size());
+    return static_cast<std::int32_t>(store_->size());
 }
 
 void clsFileEmu::SetAktLine(std::int32_t line)
@@ -57,17 +68,17 @@ const std::string& clsFileEmu::GetLine(std::int32_t lineIndex) const
 {
     if (lineIndex < 1 || lineIndex > LineCount())
         throw VbError::SubscriptOutOfRange();
-    return store_->lines[static_cast<std::size_t>(lineIndex - 1)];
+    return store_->line(static_cast<std::size_t>(lineIndex - 1));
 }
 
 std::string clsFileEmu::Text() const
 {
     std::string text;
     bool first = true;
-    for (const auto& line : store_->lines) {
+    for (std::size_t i = 0; i < store_->size(); ++i) {
         if (!first)
             text += "\r\n";
-        text += line;
+        text += store_->line(i);
         first = false;
     }
     return text;
@@ -75,15 +86,13 @@ std::string clsFileEmu::Text() const
 
 void clsFileEmu::setLines(std::vector<std::string> lines)
 {
-    auto store = std::make_shared<Store>();
-    store->lines = std::move(lines);
-    Adopt(std::move(store));
+    Adopt(MakeStore(std::move(lines), false));
 }
 
 void clsFileEmu::Adopt(std::shared_ptr<const Store> store)
 {
     store_ = std::move(store);
-    if (store_->lines.empty()) {
+    if (store_->size() == 0) {
         aktLine_ = 0;
         atEnd_ = true;
     } else {
@@ -116,7 +125,7 @@ std::string clsFileEmu::ReadAll()
         throw VbError::SubscriptOutOfRange();
     std::string result;
     do {
-        const std::string& line = store_->lines[static_cast<std::size_t>(aktLine_ - 1)];
+        const std::string& line = store_->line(static_cast<std::size_t>(aktLine_ - 1));
         if (!result.empty()) {
             result += "\r\n";
             result += line;
@@ -132,15 +141,20 @@ std::string clsFileEmu::ReadAll()
 clsFileEmu::Store& clsFileEmu::mutableStore()
 {
     // Copy on write: other buffers that share these lines keep theirs.
-    auto copy = std::make_shared<Store>();
-    copy->lines = store_->lines;
+    std::vector<std::string> lines;
+    lines.reserve(store_->size() + 1);
+    for (std::size_t i = 0; i < store_->size(); ++i)
+        lines.push_back(store_->line(i));
+    auto copy = MakeStore(std::move(lines), false);
     store_ = copy;
     return *copy;
 }
 
 void clsFileEmu::WriteLine(const std::string& text)
 {
-    mutableStore().lines.push_back(text);
+    Store& store = mutableStore();
+    std::const_pointer_cast<Lines>(store.all)->text.push_back(text);
+    ++store.count;
     atEnd_ = false;
 }
 

@@ -34,11 +34,25 @@ public:
     static const std::string& EndOfStreamText();
 
     // Shared storage; exposed for the caches of CutBlock and modParser::ParseBufferLine.
-    struct Store {
-        std::vector<std::string> lines;
-        mutable std::shared_ptr<CutCache> cuts;
-        mutable std::shared_ptr<ParsedLineCache> parsed;  // see modParser::ParseBufferLine
+    // The lines of a store are a range of a line array that nested blocks share: a block
+    // cut from a cleaned body is a range of the same array, so that a definition nested
+    // ten thousand deep keeps each line once.
+    struct Lines {
+        std::vector<std::string> text;
+        mutable std::shared_ptr<ParsedLineCache> parsed;  // by index in text; see ParseBufferLine
     };
+    struct Store {
+        std::shared_ptr<const Lines> all;
+        std::size_t first = 0;
+        std::size_t count = 0;
+        bool cleaned = false;  // every line is as CleanLine gives it
+        mutable std::shared_ptr<CutCache> cuts;
+
+        const std::string& line(std::size_t zeroBased) const { return all->text[first + zeroBased]; }
+        std::size_t size() const { return count; }
+    };
+    // A store of its own lines.
+    static std::shared_ptr<Store> MakeStore(std::vector<std::string> lines, bool cleaned);
     const std::shared_ptr<const Store>& SharedStore() const { return store_; }
     void Adopt(std::shared_ptr<const Store> store);  // set lines, positioned as SetText does
     // Restores a position saved from AktLine and AtEndOfStream.

@@ -367,12 +367,14 @@ void modParser::ParseBufferLine(const clsFileEmu& buffer, std::int32_t lineNumbe
 {
     const auto& store = buffer.SharedStore();
     const std::string& raw = buffer.GetLine(lineNumber);
-    if (!store->parsed)
-        store->parsed = std::make_shared<ParsedLineCache>();
-    auto& slots = store->parsed->Lines;
-    if (slots.size() != store->lines.size())
-        slots.resize(store->lines.size());
-    auto& slot = slots[static_cast<std::size_t>(lineNumber - 1)];
+    // Kept with the line array: nested blocks that share its lines share their parses too.
+    const auto& all = store->all;
+    if (!all->parsed)
+        all->parsed = std::make_shared<ParsedLineCache>();
+    auto& slots = all->parsed->Lines;
+    if (slots.size() != all->text.size())
+        slots.resize(all->text.size());
+    auto& slot = slots[store->first + static_cast<std::size_t>(lineNumber - 1)];
     if (slot) {
         refreshDateAndTime();
         commandCleared_ = false;
