@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <set>
 
 #include "data/new_entry.h"
 #include "load_helpers.h"
@@ -186,6 +187,47 @@ TEST(LosslessSaveNew, AddedElementsOfDefinitionsWithLinesWithoutFields)
     EXPECT_EQ(again.File(1).SubStructs.Count(), 2u);
     s.Ctx.ShownFileIndex = 1;
     EXPECT_TRUE(menFileSave(s.Ctx)) << s.UI.Messages.back().Text;
+}
+
+} // namespace
+
+namespace {
+
+void CollectLineArrays(const clsStructure& node, std::set<const void*>& arrays, int& blocks)
+{
+    if (node.ScriptBlock) {
+        arrays.insert(node.ScriptBlock->SharedStore()->all.get());
+        ++blocks;
+    }
+    for (const auto& sub : node.SubStructs)
+        CollectLineArrays(*sub, arrays, blocks);
+}
+
+// A definition nested hundreds deep keeps each of its lines once: every nested block's
+// body is a range of the lines of the block it was cut from. It reads and saves as any other.
+TEST(DeepDefinition, NestedBodiesShareTheirLines)
+{
+    constexpr int kDepth = 800;
+    std::string def = "h t.dat end=E\r\nint id\r\n";
+    std::string data = "  1;//id\r\n";
+    std::string tail;
+    for (int d = 1; d <= kDepth; ++d) {
+        def += "begin_struct l" + std::to_string(d) + " special=read_one,no_start_line\r\nint v\r\n";
+        data += std::string(static_cast<std::size_t>(2 * d + 2), ' ') + std::to_string(d) + ";//v\r\n";
+    }
+    for (int d = 1; d <= kDepth; ++d)
+        def += "end_struct\r\n";
+    def += "end_struct";
+    data += "E\r\n";
+    LoadedSet s;
+    ASSERT_FALSE(s.Load("t", def, data));
+    ASSERT_TRUE(s.UI.Messages.empty()) << s.UI.Messages[0].Text;
+    std::set<const void*> arrays;
+    int blocks = 0;
+    CollectLineArrays(s.File(1), arrays, blocks);
+    EXPECT_EQ(blocks, kDepth + 1);
+    EXPECT_EQ(arrays.size(), 1u);
+    EXPECT_TRUE(BuildSaveText(s.Ctx, s.File(1)) == data);
 }
 
 } // namespace
