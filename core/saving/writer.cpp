@@ -232,6 +232,9 @@ void TextWriter::line(std::string_view text, std::uint32_t from)
     lineEnd();
     out_ += text;
     out_ += msg::CrLf;
+    // A marker from a definition line that holds a lone CR or LF writes more than one line.
+    if (lineBreakIn(text) != text.size())
+        fullReadBack();
 }
 
 void TextWriter::spliced(std::string_view rawLine, std::string_view value)
@@ -269,6 +272,8 @@ void TextWriter::field(const clsStructureEntry& F, std::size_t index, std::strin
         if (!hasFlag(F.Specials, "no_comment")) {
             out_ += ";//";
             out_ += F.Name.str();
+            if (lineBreakIn(F.Name.str()) != F.Name.size())
+                fullReadBack();  // the comment would break the line
         }
         out_ += msg::CrLf;
     }
