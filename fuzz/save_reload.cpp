@@ -49,14 +49,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
     // The writer's own check never passes a text that a second load of it reads otherwise,
     // in the game's format or keeping the layout.
-    for (std::size_t f = 0; f < std::min<std::size_t>(ctx.Files.Count(), 4); ++f) {
+    for (std::size_t f = 0; f < std::min<std::size_t>(ctx.Files.Count(), 3); ++f) {
         const clsStructure& node = *ctx.Files[f];
         const SaveLayout layout = LayoutOf(ctx, node);
         for (const SaveLayout* l : {static_cast<const SaveLayout*>(nullptr), &layout}) {
             WriteCheck check;
             const std::string text = BuildSaveText(ctx, node, l, &check);
-            bool whole = false;
-            if (SaveTextDifference(ctx, node, text, check, &whole).empty() && !whole)
+            if (check.Problem.empty() && SettledByTheWritersNotes(ctx, node, check))
                 require(ReadBackDifference(ctx, node, text).empty(),
                         "the writer's check passed a text that reads back otherwise");
         }

@@ -141,9 +141,39 @@ std::string TextWriter::where(std::uint32_t line, std::size_t from) const
            " (new): ";
 }
 
+// Whether a line written in the game's format from `value` reads back as `value` for sure:
+// without a semicolon, tab or line break the reader's cleaning and comment cut give the
+// value back, up to spaces at its ends.
+bool plainValue(std::string_view value)
+{
+    for (const char c : value)
+        if (c == ';' || c == '\t' || c == '\r' || c == '\n')
+            return false;
+    return true;
+}
+
+// Whether `line`, cleaned as the reader cleans it, begins with `marker` (which holds no
+// space or tab); no copy is made.
+bool cleanedBeginsWith(std::string_view line, std::string_view marker)
+{
+    std::size_t i = 0;
+    while (i < line.size() && line[i] == ' ')
+        ++i;
+    for (const char m : marker) {
+        while (i < line.size() && line[i] == '\t')
+            ++i;
+        if (i >= line.size() || line[i] != m)
+            return false;
+        ++i;
+    }
+    return true;
+}
+
 void TextWriter::checkValue(const clsStructureEntry& F, std::size_t index, std::size_t from)
 {
     if (!check_ || !check_->Problem.empty())
+        return;
+    if (!layout_ && plainValue(F.Value))
         return;
     std::string cleaned;
     CleanLineInto(lineAt(out_, from), cleaned);
@@ -179,9 +209,12 @@ void TextWriter::checkFirstLine(const clsStructure& E, std::size_t from)
         return;  // the nested block reads the element's first line
     if (first == 0)
         return;
-    std::string cleaned;
-    CleanLineInto(lineAt(out_, from), cleaned);
     const std::string& marker = block_->BlockEndStr.str();
+    const std::string_view line = lineAt(out_, from);
+    if (marker.find_first_of(" \t") == std::string::npos && !cleanedBeginsWith(line, marker))
+        return;
+    std::string cleaned;
+    CleanLineInto(line, cleaned);
     if (cleaned.compare(0, marker.size(), marker) == 0)
         check_->Problem = where(firstSourceLine(E), from) + "the line \"" + cleaned + "\" would end the list " +
                           block_->Name.str() + " at its marker " + marker;
@@ -468,24 +501,26 @@ bool DefinitionChanged(AppContext& ctx, const LoadedSource& source)
 
 } // namespace
 
-std::string SaveTextDifference(AppContext& ctx, const clsStructure& S, const std::string& text,
-                               const WriteCheck& check, bool* readBackWhole)
+bool SettledByTheWritersNotes(AppContext& ctx, const clsStructure& S, const WriteCheck& check)
 {
-    if (readBackWhole)
-        *readBackWhole = false;
     const LoadedSource* source = SourceOf(ctx, S);
-    if (!source)
-        return std::string();  // not from a load: nothing to compare with
-    if (!check.Problem.empty())
-        return check.Problem;
+    if (!source || !check.Problem.empty())
+        return true;
     bool complete = holdsAllItsData(S);
     for (const clsStructure* X : writtenFirst(ctx, S))
         complete = complete && holdsAllItsData(*X);
-    if (complete && !check.NeedsFullReadBack && WritesWholeFile(ctx, S, *source) && !DefinitionChanged(ctx, *source) &&
-        !VariablesFollowTheReading(source->Definition))
-        return std::string();
+    return complete && !check.NeedsFullReadBack && WritesWholeFile(ctx, S, *source) &&
+           !DefinitionChanged(ctx, *source) && !VariablesFollowTheReading(source->Definition);
+}
+
+std::string SaveTextDifference(AppContext& ctx, const clsStructure& S, const std::string& text,
+                               const WriteCheck& check, bool* readBackWhole)
+{
+    const bool settled = SettledByTheWritersNotes(ctx, S, check);
     if (readBackWhole)
-        *readBackWhole = true;
+        *readBackWhole = !settled;
+    if (settled)
+        return SourceOf(ctx, S) ? check.Problem : std::string();  // a node no load gave: nothing to compare with
     return ReadBackDifference(ctx, S, text);
 }
 

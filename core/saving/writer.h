@@ -43,6 +43,8 @@ std::string BuildSaveText(AppContext& ctx, const clsStructure& S, const SaveLayo
 // save leaves out) the text is read back whole, and *readBackWhole says so.
 std::string SaveTextDifference(AppContext& ctx, const clsStructure& S, const std::string& text,
                                const WriteCheck& check, bool* readBackWhole = nullptr);
+// Whether the writer's notes alone settle the save of S (no second load of the text).
+bool SettledByTheWritersNotes(AppContext& ctx, const clsStructure& S, const WriteCheck& check);
 
 // The data file top-level node S was loaded from; null for a node no load gave.
 const LoadedSource* SourceOf(AppContext& ctx, const clsStructure& S);
