@@ -425,6 +425,9 @@ SaveLayout LayoutOf(AppContext& ctx, const clsStructure& S)
 std::string BuildSaveText(AppContext& ctx, const clsStructure& S, const SaveLayout* layout, WriteCheck* check)
 {
     std::string out;
+    // The text is about as long as the file it was read from: one allocation, no regrowth.
+    if (const LoadedSource* source = SourceOf(ctx, S); source && source->Bytes)
+        out.reserve(source->Bytes->size() + source->Bytes->size() / 8 + 64);
     TextWriter w(ctx, out, layout, check);
     // A start marker the reader does not pass over, or a count it never reads.
     if (check && ((!S.BlockStartStr.empty() && !ContainsNoCase(S.Specials.str(), "skip_line")) ||
