@@ -101,6 +101,20 @@ bool DataFileReader::ReadLine(std::string& line)
     return true;
 }
 
+bool DataFileReader::ReadLineView(std::string_view& line)
+{
+    if (AtEnd()) {
+        line = std::string_view();
+        return false;
+    }
+    std::size_t end, next;
+    lineAt(end, next);
+    line = std::string_view(data_ + pos_, end - pos_);
+    pos_ = next;
+    ++nextLine_;
+    return true;
+}
+
 bool DataFileReader::PeekLine(std::string& line)
 {
     if (AtEnd())

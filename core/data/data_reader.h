@@ -28,6 +28,9 @@ public:
     bool AtEnd();
     // Reads the next line into `line` (without its line end); false at the end.
     bool ReadLine(std::string& line);
+    // The next line as a view of the bytes (without its line end), valid while they are;
+    // false at the end.
+    bool ReadLineView(std::string_view& line);
     // Passes over the next line; false at the end.
     bool SkipLine();
     // The next line without taking it: the next ReadLine gives it again.

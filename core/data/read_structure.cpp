@@ -68,10 +68,10 @@ private:
     bool listGoesOn();
     void check();
 
-    // The raw line is only needed until it is cleaned: one buffer serves all nested readers.
-    static std::string& raw()
+    // The raw line as read, a view of the data file's bytes: copied only where it is kept.
+    static std::string_view& raw()
     {
-        static thread_local std::string line;
+        static thread_local std::string_view line;
         return line;
     }
 
@@ -93,8 +93,8 @@ bool BlockReader::listGoesOn()
 
 void BlockReader::skipDataLine(clsStructure& B)
 {
-    std::string& rawLine = raw();
-    if (!ctx_.Reader || !ctx_.Reader->ReadLine(rawLine))
+    std::string_view& rawLine = raw();
+    if (!ctx_.Reader || !ctx_.Reader->ReadLineView(rawLine))
         throw DataFileExhausted{};
     KeptLines& kept = B.Keep();
     kept.HasSkipped = true;
@@ -105,15 +105,15 @@ void BlockReader::skipDataLine(clsStructure& B)
 void BlockReader::keepDataLine(clsStructure& E, std::string& order)
 {
     KeptLines& kept = E.Keep();
-    kept.Lines.push_back(raw());
+    kept.Lines.emplace_back(raw());
     kept.LineNumbers.push_back(lineRead());
     order += 'K';
 }
 
 bool BlockReader::takeDataLine(bool firstBodyLine)
 {
-    std::string& rawLine = raw();
-    if (!ctx_.Reader || !ctx_.Reader->ReadLine(rawLine))
+    std::string_view& rawLine = raw();
+    if (!ctx_.Reader || !ctx_.Reader->ReadLineView(rawLine))
         throw DataFileExhausted{};
     CleanLineInto(rawLine, lastData_);
     if (firstBodyLine && !endMarker_.empty() && lastData_.compare(0, endMarker_.size(), endMarker_) == 0) {
