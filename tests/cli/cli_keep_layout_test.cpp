@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "example_copy.h"
 #include "fixture.h"
 #include "run_cli.h"
@@ -41,6 +43,16 @@ TEST(CliSaveKeepLayout, FlagAndOptionKeepTheFileAsItIs)
         EXPECT_EQ(ex.Set.ReadData("kinds.dat"), c.written);
         EXPECT_EQ(ex.Set.ReadData("kinds.dat.bak"), handMade);
     }
+}
+
+TEST(CliSaveKeepLayout, TheFlagAloneIsNoFile)
+{
+    quelmar::test::ExampleCopy ex;
+    std::vector<std::string> args = ex.Args({"save", "--keep-layout"});
+    auto run = RunCli(args);
+    EXPECT_EQ(run.ExitStatus, 2);
+    EXPECT_EQ(run.Err, "usage: quelmar-cli save F [--keep-layout]\n");
+    EXPECT_FALSE(std::filesystem::exists(ex.Set.DataDir + "/kinds.dat.bak"));
 }
 
 } // namespace
