@@ -51,7 +51,7 @@ TEST(CliSaveKeepLayout, TheFlagAloneIsNoFile)
     std::vector<std::string> args = ex.Args({"save", "--keep-layout"});
     auto run = RunCli(args);
     EXPECT_EQ(run.ExitStatus, 2);
-    EXPECT_EQ(run.Err, "usage: quelmar-cli save F [--keep-layout]\n");
+    EXPECT_EQ(run.Err, "usage: quelmar-cli save F [--force] [--keep-layout]\n");
     EXPECT_FALSE(std::filesystem::exists(ex.Set.DataDir + "/kinds.dat.bak"));
 }
 
