@@ -177,6 +177,9 @@ bool ReadFileAgain(AppContext& ctx, const std::string& dataPath)
         ctx.Files.Item(places[n]) = std::move(scratch.Files.Item(static_cast<long long>(n + 1)));
         source->Nodes.push_back(ctx.Files.Item(places[n]).get());
     }
+    // The lines a save keeps as read are those of this reading now.
+    source->Bytes = reader.Bytes();
+    source->Definition = definition;
     ctx.ReadFailures += scratch.ReadFailures;
     ctx.DiskRecords[dataPath] = RecordOf(ctx.FS, dataPath);
     ++ctx.TreeVersion;

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "app/commands.h"
 #include "data/new_entry.h"
 #include "load_helpers.h"
 #include "messages.h"
@@ -229,6 +230,27 @@ TEST(DeepDefinition, NestedBodiesShareTheirLines)
     EXPECT_EQ(blocks, kDepth + 1);
     EXPECT_EQ(arrays.size(), 1u);
     EXPECT_TRUE(BuildSaveText(s.Ctx, s.File(1)) == data);
+}
+
+} // namespace
+
+namespace {
+
+// A file read again after another program changed it: a save that keeps the layout writes
+// the lines of the new reading, not of the first.
+TEST(KeepLayoutSave, AFileReadAgainKeepsItsNewLines)
+{
+    const std::string def = CrLf({"h t.dat end=E", "int id", "var x=1", "end_struct"}, false);
+    LoadedSet s;
+    ASSERT_FALSE(s.Load("t", def, CrLf({"  1;//id", "  first", "E"})));
+    const std::string changed = CrLf({"\t2 ;// new", "other line", "  3;//id", "x", "E ;end", "notes"});
+    s.Set.Data("t.dat", changed);
+    ASSERT_TRUE(ReadFileAgain(s.Ctx, s.Set.DataDir + "/t.dat"));
+    EXPECT_EQ(KeepLayoutText(s.Ctx, s.File(1)), changed);
+    s.Ctx.KeepLayout = true;
+    s.Ctx.ShownFileIndex = 1;
+    EXPECT_TRUE(menFileSave(s.Ctx)) << s.UI.Messages.back().Text;
+    EXPECT_EQ(s.Set.ReadData("t.dat"), changed);
 }
 
 } // namespace
