@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <charconv>
 
 #include "app/context.h"
@@ -71,6 +72,15 @@ std::unique_ptr<clsStructure> CloneElement(const clsStructure& element)
     copy->BlockCommand = element.BlockCommand;
     copy->Specials = element.Specials;
     copy->StoppedAtLimit = element.StoppedAtLimit;
+    copy->EndNotRead = element.EndNotRead;
+    // The lines the reader kept without a field and the order it read them in go with the
+    // copy, so that a save writes the copy's lines too; as a new element it has no data lines.
+    if (element.Kept) {
+        copy->Kept = std::make_unique<KeptLines>(*element.Kept);
+        std::fill(copy->Kept->LineNumbers.begin(), copy->Kept->LineNumbers.end(), 0u);
+        copy->Kept->SkippedLine = 0;
+        copy->Kept->Trailing.clear();
+    }
     if (element.ScriptBlock)
         copy->ScriptBlock = std::make_unique<clsFileEmu>(*element.ScriptBlock);
     copy->Entries.Reserve(element.Entries.Count());

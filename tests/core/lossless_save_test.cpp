@@ -4,6 +4,8 @@
 
 #include "app/commands.h"
 #include "data/new_entry.h"
+#include "editing/entries.h"
+#include "view/page.h"
 #include "load_helpers.h"
 #include "messages.h"
 #include "saving/writer.h"
@@ -251,6 +253,27 @@ TEST(KeepLayoutSave, AFileReadAgainKeepsItsNewLines)
     s.Ctx.ShownFileIndex = 1;
     EXPECT_TRUE(menFileSave(s.Ctx)) << s.UI.Messages.back().Text;
     EXPECT_EQ(s.Set.ReadData("t.dat"), changed);
+}
+
+} // namespace
+
+namespace {
+
+// A copy of an element whose definition uses data lines up without fields carries those
+// lines: the save writes them for the copy too, and the next load reads the copy as it is.
+TEST(LosslessSaveNew, ADuplicateKeepsItsLinesWithoutFields)
+{
+    const std::string def = CrLf({"h t.dat end=E", "int id is_id", "var x=1", "str n", "end_struct"}, false);
+    LoadedSet s;
+    ASSERT_FALSE(s.Load("t", def, CrLf({"  1;//id", "  a kept line", "  a;//n", "E"})));
+    ShowFile(s.Ctx, "t.dat");
+    SelectListRow(s.Ctx, 0);
+    s.UI.InputAnswers = {std::string("2")};
+    menDuplicateEntry(s.Ctx);
+    ASSERT_EQ(s.File(1).SubStructs.Count(), 2u);
+    const std::string expected = CrLf({"  1;//id", "  a kept line", "  a;//n", "  2;//id", "  a kept line", "  a;//n", "E"});
+    EXPECT_EQ(BuildSaveText(s.Ctx, s.File(1)), expected);
+    EXPECT_EQ(KeepLayoutText(s.Ctx, s.File(1)), expected);
 }
 
 } // namespace
