@@ -48,6 +48,34 @@ int listaCount(const std::string& lastLine)
     return static_cast<int>(rounded);
 }
 
+} // namespace
+
+// What one body line makes of the data line it reads, worked out from the definition once:
+// a field, a nested block, or a line used up without a field.
+struct PlanStep {
+    enum class Kind : std::uint8_t { Field, Kept, Nested };
+    Kind kind = Kind::Kept;
+    bool firstBodyLine = false;
+    bool valueType = false;  // int, dec, str
+    bool isName = false;
+    bool isId = false;
+    bool noStartLine = false;  // nested blocks
+    bool nestedLista = false;
+    bool nameMissing = false;  // a field line without a name word: fails once its line is read
+    std::int32_t lineNumber = 0;  // of the body line
+    SharedText specials, typ, name, entryCommand, parFor;  // fields
+    SharedText text, start, end;                             // nested blocks
+    std::shared_ptr<const clsFileEmu::Store> nestedBody;     // null: cut it when it is met
+};
+
+// The steps of one pass over a block's body. A body whose lines hold no variable (no var
+// line, no %reference%) is walked the same way for every element, so it is walked once.
+struct BlockPlan {
+    std::vector<PlanStep> steps;
+};
+
+namespace {
+
 class BlockReader {
 public:
     BlockReader(AppContext& ctx, int depth) : ctx_(ctx), depth_(depth) {}
@@ -55,6 +83,14 @@ public:
     NodePtr read(const SharedText& header, clsFileEmu& body, const std::string& lastLine);
 
 private:
+    // The step of the body line the parser holds (read at lineNumber).
+    PlanStep stepOfParsedLine(bool firstBodyLine, std::int32_t lineNumber) const;
+    // The body's plan, made on first use; null for a body that must be walked per element.
+    std::shared_ptr<const BlockPlan> planOf(clsFileEmu& body);
+    // Reads what step S makes into element E; false when the list ends there. fromPlan:
+    // the parser does not hold S's line.
+    bool runStep(const PlanStep& S, bool fromPlan, clsStructure& E, clsFileEmu& body, std::string& order,
+                 bool& named);
     // Reads the next data line into lastData_ (cleaned); false when it begins with the end
     // marker while the first body line is served (the list ends there).
     bool takeDataLine(bool firstBodyLine);
@@ -81,6 +117,146 @@ private:
     std::string endMarker_;
     clsStructure* block_ = nullptr;
 };
+
+PlanStep BlockReader::stepOfParsedLine(bool firstBodyLine, std::int32_t lineNumber) const
+{
+    const modParser& p = ctx_.Parser;
+    const ParsedLine& def = p.Current();
+    const std::string_view cmd = p.CommandLower();
+    PlanStep S;
+    S.firstBodyLine = firstBodyLine;
+    S.lineNumber = lineNumber;
+    if (cmd == "begin_struct"sv) {
+        S.kind = PlanStep::Kind::Nested;
+        S.text = p.LineTextShared();
+        S.start = def.Start;
+        S.end = def.End;
+        S.nestedLista = ContainsNoCase(def.Special.str(), "lista");
+        S.noStartLine = ContainsNoCase(def.Special.str(), "no_start_line");
+        return S;
+    }
+    S.valueType = cmd == "int"sv || cmd == "dec"sv || cmd == "str"sv;
+    if (!S.valueType && cmd != "mch"sv && cmd != "par"sv)
+        return S;  // Kept: used up, and given back by a save
+    S.kind = PlanStep::Kind::Field;
+    S.specials = def.Special;  // empty when the line has none
+    S.typ = typeText(cmd);
+    if (def.Words.empty())
+        S.nameMissing = true;
+    else
+        S.name = def.Words.front();
+    if (S.valueType) {
+        S.isName = def.IsNameWord;
+        S.isId = def.IsIdWord;
+    } else {
+        S.entryCommand = p.LineTextShared();
+        if (cmd == "par"sv)
+            S.parFor = def.For;
+    }
+    return S;
+}
+
+std::shared_ptr<const BlockPlan> BlockReader::planOf(clsFileEmu& body)
+{
+    const auto& store = body.SharedStore();
+    if (store->planTried)
+        return store->plan;
+    store->planTried = true;
+    for (std::size_t i = 0; i < store->size(); ++i) {
+        const std::string& line = store->line(i);
+        if (line.find('%') != std::string::npos || (line.size() >= 3 && EqualsNoCase(std::string_view(line).substr(0, 3), "var")))
+            return nullptr;
+    }
+    modParser& p = ctx_.Parser;
+    auto plan = std::make_shared<BlockPlan>();
+    try {
+        body.SetAktLine(1);
+        while (!body.AtEndOfStream()) {
+            const bool firstBodyLine = body.AktLine() == 1;
+            const std::int32_t lineNumber = body.AktLine();
+            p.ParseBufferLine(body, lineNumber);
+            body.ReadLine();
+            PlanStep S = stepOfParsedLine(firstBodyLine, lineNumber);
+            if (S.kind == PlanStep::Kind::Nested)
+                S.nestedBody = CutBlock(p, body, lineNumber).SharedStore();
+            plan->steps.push_back(std::move(S));
+        }
+    } catch (const VbError&) {
+        return nullptr;  // walked per element, which meets the fault where it always did
+    }
+    store->plan = plan;
+    return store->plan;
+}
+
+bool BlockReader::runStep(const PlanStep& S, bool fromPlan, clsStructure& E, clsFileEmu& body, std::string& order,
+                          bool& named)
+{
+    modParser& p = ctx_.Parser;
+    if (fromPlan && ctx_.SyntaxCheckMode)
+        p.ParseBufferLine(body, S.lineNumber);  // the check of a data line asks for its definition line
+    if (S.kind == PlanStep::Kind::Nested) {
+        std::uint32_t startLine = 0;
+        if (!S.noStartLine) {
+            if (!takeDataLine(S.firstBodyLine))
+                return false;
+            startLine = lineRead();
+            // A start line that is neither a start marker nor a count is written
+            // back as it was read.
+            if (S.start.empty() && !S.nestedLista)
+                keepDataLine(E, order);
+        }
+        clsFileEmu nestedBody;
+        if (S.nestedBody)
+            nestedBody.Adopt(S.nestedBody);
+        else
+            nestedBody = CutBlock(p, body, S.lineNumber);
+        ctx_.CurrentBlockName = block_->Name;
+        NodePtr N = ReadStructure(ctx_, S.text, depth_ + 1, nestedBody, lastData_);
+        if (!N)
+            N = std::make_unique<clsStructure>();
+        N->BlockStartStr = S.start;
+        N->BlockEndStr = S.end;
+        N->NotDeleteable = true;
+        N->StartLine = startLine;
+        E.SubStructs.Add(std::move(N));
+        order += 'N';
+        if (depth_ == 0) {
+            ctx_.Splash.lblCounter = std::to_string(block_->SubStructs.Count());
+            ctx_.SplashRepaint();
+        }
+        return true;
+    }
+
+    if (!takeDataLine(S.firstBodyLine))
+        return false;
+    if (S.kind == PlanStep::Kind::Kept) {
+        keepDataLine(E, order);  // used up, and given back by a save
+        return true;
+    }
+    if (S.nameMissing)
+        throw VbError::SubscriptOutOfRange();
+    order += 'F';
+
+    clsStructureEntry F;
+    F.Specials = S.specials;
+    F.Typ = S.typ;
+    F.Name = S.name;
+    F.Value = StripCommentView(lastData_);
+    F.SourceLine = lineRead();
+    F.EntryCommand = S.entryCommand;
+    F.ParFor = S.parFor;
+    if (S.isName) {
+        E.Name = F.Value;
+        named = true;
+        F.IsName = true;
+    }
+    if (S.isId) {
+        E.id = F.Value;
+        F.IsId = true;
+    }
+    E.Entries.Add(std::move(F));
+    return true;
+}
 
 bool BlockReader::listGoesOn()
 {
@@ -160,6 +336,7 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
     std::int16_t counter = 0;
     std::size_t fieldsPerElement = 0;  // every pass of a body makes as many fields as the last
     std::string order;                 // of the element in progress, as KeptLines::Order
+    const std::shared_ptr<const BlockPlan> plan = planOf(body);
     for (;;) {
         if (counter == limit) {
             B->StoppedAtLimit = !lista && listGoesOn();
@@ -175,81 +352,22 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
         E->Entries.Reserve(fieldsPerElement);
         bool named = false;
         order.clear();
-        body.SetAktLine(1);
         const std::int64_t linesBefore = ctx_.Reader ? ctx_.Reader->LineNumber() : 0;
 
-        while (!body.AtEndOfStream()) {
-            const bool firstBodyLine = body.AktLine() == 1;
-            const std::int32_t lineNumber = body.AktLine();
-            p.ParseBufferLine(body, lineNumber);
-            body.ReadLine();
-            const std::string_view cmd = p.CommandLower();
-
-            if (cmd == "begin_struct"sv) {
-                const SharedText text = p.LineTextShared();
-                const SharedText start = p.Current().Start;
-                const SharedText end = p.Current().End;
-                std::uint32_t startLine = 0;
-                const bool nestedLista = ContainsNoCase(p.Current().Special.str(), "lista");
-                if (!ContainsNoCase(p.Current().Special.str(), "no_start_line")) {
-                    if (!takeDataLine(firstBodyLine))
-                        return B;
-                    startLine = lineRead();
-                    // A start line that is neither a start marker nor a count is written
-                    // back as it was read.
-                    if (start.empty() && !nestedLista)
-                        keepDataLine(*E, order);
-                }
-                clsFileEmu nestedBody = CutBlock(p, body, lineNumber);
-                ctx_.CurrentBlockName = B->Name;
-                NodePtr N = ReadStructure(ctx_, text, depth_ + 1, nestedBody, lastData_);
-                if (!N)
-                    N = std::make_unique<clsStructure>();
-                N->BlockStartStr = start;
-                N->BlockEndStr = end;
-                N->NotDeleteable = true;
-                N->StartLine = startLine;
-                E->SubStructs.Add(std::move(N));
-                order += 'N';
-                if (depth_ == 0) {
-                    ctx_.Splash.lblCounter = std::to_string(B->SubStructs.Count());
-                    ctx_.SplashRepaint();
-                }
-                continue;
+        if (plan) {
+            for (const PlanStep& S : plan->steps)
+                if (!runStep(S, true, *E, body, order, named))
+                    return B;
+        } else {
+            body.SetAktLine(1);
+            while (!body.AtEndOfStream()) {
+                const bool firstBodyLine = body.AktLine() == 1;
+                const std::int32_t lineNumber = body.AktLine();
+                p.ParseBufferLine(body, lineNumber);
+                body.ReadLine();
+                if (!runStep(stepOfParsedLine(firstBodyLine, lineNumber), false, *E, body, order, named))
+                    return B;
             }
-
-            if (!takeDataLine(firstBodyLine))
-                return B;
-            const bool isValueType = cmd == "int"sv || cmd == "dec"sv || cmd == "str"sv;
-            if (!isValueType && cmd != "mch"sv && cmd != "par"sv) {
-                keepDataLine(*E, order);  // used up, and given back by a save
-                continue;
-            }
-            order += 'F';
-
-            clsStructureEntry F;
-            const ParsedLine& def = p.Current();
-            F.Specials = def.Special;  // empty when the line has none
-            F.Typ = typeText(cmd);
-            F.Name = p.WordShared(1);
-            F.Value = StripComment(lastData_);
-            F.SourceLine = static_cast<std::uint32_t>(ctx_.Reader->LineNumber() - 1);
-            if (isValueType) {
-                if (def.IsNameWord) {
-                    E->Name = F.Value;
-                    named = true;
-                    F.IsName = true;
-                }
-                if (def.IsIdWord) {
-                    E->id = F.Value;
-                    F.IsId = true;
-                }
-            } else {
-                F.EntryCommand = p.LineTextShared();
-                if (cmd == "par"sv)
-                    F.ParFor = def.For;
-            }
-            E->Entries.Add(std::move(F));
         }
 
         if ((ctx_.Reader ? ctx_.Reader->LineNumber() : 0) == linesBefore && ++ctx_.EmptyElements > kMaxEmptyElements)

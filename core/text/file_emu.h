@@ -7,6 +7,7 @@
 
 namespace quelmar {
 
+struct BlockPlan;
 struct CutCache;
 struct ParsedLineCache;
 
@@ -47,6 +48,8 @@ public:
         std::size_t count = 0;
         bool cleaned = false;  // every line is as CleanLine gives it
         mutable std::shared_ptr<CutCache> cuts;
+        mutable std::shared_ptr<const BlockPlan> plan;  // what reading a block through these lines does
+        mutable bool planTried = false;
 
         const std::string& line(std::size_t zeroBased) const { return all->text[first + zeroBased]; }
         std::size_t size() const { return count; }
