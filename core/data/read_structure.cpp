@@ -68,10 +68,12 @@ struct PlanStep {
     std::shared_ptr<const clsFileEmu::Store> nestedBody;     // null: cut it when it is met
 };
 
-// The steps of one pass over a block's body. A body whose lines hold no variable (no var
-// line, no %reference%) is walked the same way for every element, so it is walked once.
+// The steps of one pass over a block's body. A body without a var line is walked the same
+// way for every element while the variables stay as they are, so it is walked once.
 struct BlockPlan {
     std::vector<PlanStep> steps;
+    bool usesVariables = false;  // a line holds a %reference%
+    std::uint64_t varsVersion = 0;  // the variables' version it was made under
 };
 
 namespace {
@@ -159,16 +161,24 @@ PlanStep BlockReader::stepOfParsedLine(bool firstBodyLine, std::int32_t lineNumb
 std::shared_ptr<const BlockPlan> BlockReader::planOf(clsFileEmu& body)
 {
     const auto& store = body.SharedStore();
-    if (store->planTried)
+    modParser& p = ctx_.Parser;
+    if (store->plan && (!store->plan->usesVariables || store->plan->varsVersion == p.VarsVersion()))
         return store->plan;
+    if (store->planTried && !store->plan)
+        return nullptr;
     store->planTried = true;
+    store->plan = nullptr;
+    bool usesVariables = false;
     for (std::size_t i = 0; i < store->size(); ++i) {
         const std::string& line = store->line(i);
-        if (line.find('%') != std::string::npos || (line.size() >= 3 && EqualsNoCase(std::string_view(line).substr(0, 3), "var")))
+        if (line.size() >= 3 && EqualsNoCase(std::string_view(line).substr(0, 3), "var"))
             return nullptr;
+        usesVariables = usesVariables || line.find('%') != std::string::npos;
     }
-    modParser& p = ctx_.Parser;
     auto plan = std::make_shared<BlockPlan>();
+    plan->usesVariables = usesVariables;
+    // Taken first: should the clock move on during the walk, the plan is made again.
+    plan->varsVersion = usesVariables ? p.VarsVersion() : 0;
     try {
         body.SetAktLine(1);
         while (!body.AtEndOfStream()) {
@@ -336,7 +346,7 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
     std::int16_t counter = 0;
     std::size_t fieldsPerElement = 0;  // every pass of a body makes as many fields as the last
     std::string order;                 // of the element in progress, as KeptLines::Order
-    const std::shared_ptr<const BlockPlan> plan = planOf(body);
+    std::shared_ptr<const BlockPlan> plan = planOf(body);
     for (;;) {
         if (counter == limit) {
             B->StoppedAtLimit = !lista && listGoesOn();
@@ -354,6 +364,8 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
         order.clear();
         const std::int64_t linesBefore = ctx_.Reader ? ctx_.Reader->LineNumber() : 0;
 
+        if (plan && plan->usesVariables && plan->varsVersion != p.VarsVersion())
+            plan = planOf(body);
         if (plan) {
             for (const PlanStep& S : plan->steps)
                 if (!runStep(S, true, *E, body, order, named))

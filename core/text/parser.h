@@ -83,6 +83,14 @@ public:
     // Puts back variables saved from VarNames and VarValues.
     void RestoreVars(std::vector<std::string> names, std::vector<std::string> values);
 
+    // Moves on whenever a variable's name or value changes, "Datum" and "Zeit" brought up to
+    // the clock first: a line with a reference tokenizes the same way while it stays.
+    std::uint64_t VarsVersion()
+    {
+        refreshDateAndTime();
+        return varsVersion_;
+    }
+
     // The clock behind "Datum" and "Zeit"; tests set their own.
     std::function<std::time_t()> Clock;
 

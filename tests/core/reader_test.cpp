@@ -172,3 +172,22 @@ TEST(Reader, EveryFieldKnowsTheDataLineItWasReadFrom)
     EXPECT_EQ(steps.Sub(1).Entries.Item(1).SourceLine, 3u);
     EXPECT_EQ(steps.Sub(2).Entries.Item(1).SourceLine, 4u);
 }
+
+TEST(Reader, ALineWithAReferenceReadsWithTheVariablesOfItsElementsTime)
+{
+    // The body is walked once for all elements; a line with a reference still follows the
+    // clock behind "Zeit" from one element to the next.
+    LoadedSet s;
+    std::time_t now = 1700000000;
+    s.Ctx.Parser.Clock = [&now] { return now += 60; };
+    const std::string def = CrLf({"h a.dat end=END", "int id is_id", "str at%Zeit%", "end_struct"}, false);
+    EXPECT_FALSE(s.Load("a", def, CrLf({"1;", "0;", "2;", "0;", "3;", "0;", "END"})));
+    ASSERT_EQ(s.File(1).SubStructs.Count(), 3u);
+    const std::string first = s.File(1).Sub(1).Entries.Item(2).Name;
+    const std::string second = s.File(1).Sub(2).Entries.Item(2).Name;
+    const std::string third = s.File(1).Sub(3).Entries.Item(2).Name;
+    EXPECT_EQ(first.rfind("at", 0), 0u);
+    EXPECT_EQ(first.find('%'), std::string::npos);
+    EXPECT_NE(first, second);
+    EXPECT_NE(second, third);
+}
