@@ -37,7 +37,7 @@ int page(Invocation& inv)
     if (!text)
         return kCannotRun;
     if (!WriteTempHtml(ctx, *text))
-        std::cerr << "quelmar-cli: cannot write " << ctx.ProgramFile("temp.html") << "\n";
+        std::cerr << "quelmar-cli: cannot write " << ctx.StateFile("temp.html") << "\n";
     std::cout.write(text->data(), static_cast<std::streamsize>(text->size()));
     std::cout.flush();
     return kOk;

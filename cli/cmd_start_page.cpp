@@ -23,7 +23,7 @@ int startPage(Invocation& inv)
     ApplyStartupStyle(ctx);
     const std::string page = BuildStartPage(ctx);
     if (!WriteTempHtml(ctx, page))
-        std::cerr << "quelmar-cli: cannot write " << ctx.ProgramFile("temp.html") << "\n";
+        std::cerr << "quelmar-cli: cannot write " << ctx.StateFile("temp.html") << "\n";
     std::cout.write(page.data(), static_cast<std::streamsize>(page.size()));
     std::cout.flush();
     return kOk;

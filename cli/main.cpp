@@ -1,17 +1,17 @@
 // quelmar-cli: the headless tool for modders' scripts and CI.
-#include <climits>
-#include <cstdlib>
+#include <cstdio>
 #include <iostream>
 #include <new>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
+#include "app/program_folder.h"
+#include "app/state_folder.h"
 #include "cli_ui.h"
 #include "commands.h"
 #include "data/loader.h"
 #include "messages.h"
+#include "platform/platform.h"
 #include "saving/file_system.h"
 #include "messages.h"
 #include "text/vb_error.h"
@@ -74,22 +74,7 @@ namespace {
 
 using namespace quelmar;
 
-bool isDir(const std::string& path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string executableDir()
-{
-    char buf[PATH_MAX];
-    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0)
-        return ".";
-    std::string path(buf, static_cast<std::size_t>(n));
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? "." : path.substr(0, slash);
-}
+bool isDir(const std::string& path) { return platform::IsFolder(path); }
 
 void usage(std::ostream& os)
 {
@@ -100,6 +85,9 @@ void usage(std::ostream& os)
 
 int run(int argc, char** argv)
 {
+    // Pages and lists go out byte for byte: CR LF stays CR LF on every platform.
+    platform::SetBinaryMode(stdout);
+    platform::SetBinaryMode(stderr);
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string programDir, dataPath;
     std::size_t i = 0;
@@ -130,24 +118,31 @@ int run(int argc, char** argv)
         return cli::kCannotRun;
     }
 
-    if (programDir.empty()) {
-        const char* env = std::getenv("QUELMAR_PROGRAM_DIR");
-        programDir = (env && *env) ? env : executableDir();
-    }
+    if (programDir.empty())
+        programDir = DefaultProgramDir();
     if (!isDir(programDir)) {
         std::cerr << "quelmar-cli: the program folder does not exist: " << programDir << "\n";
         return cli::kCannotRun;
     }
+    cli::CliUserInterface ui;
+    AppContext ctx(ui);
+    ctx.ProgramDir = FileSystem::Real().Resolve(programDir);
+    ChooseStateFolder(ctx);
     if (dataPath.empty()) {
         std::string text;
-        if (ReadWholeFile(programDir + "/datapath.txt", text)) {
+        if (ReadWholeFile(ctx.SettingFile("datapath.txt"), text)) {
             auto end = text.find_first_of("\r\n");
             dataPath = text.substr(0, end);
         }
     }
     if (dataPath.empty()) {
-        std::cerr << "quelmar-cli: no data path: give --data-path or write it into " << programDir
-                  << "/datapath.txt\n";
+        std::cerr << "quelmar-cli: no data path: give --data-path or write it into " << ctx.StateFile("datapath.txt")
+                  << "\n";
+        return cli::kCannotRun;
+    }
+    if (!isDir(dataPath) && platform::IsForeignPath(dataPath)) {
+        std::cerr << "quelmar-cli: the data path is a Windows path, which names no folder on this system: " << dataPath
+                  << "\n";
         return cli::kCannotRun;
     }
     if (!isDir(dataPath)) {
@@ -155,9 +150,6 @@ int run(int argc, char** argv)
         return cli::kCannotRun;
     }
 
-    cli::CliUserInterface ui;
-    AppContext ctx(ui);
-    ctx.ProgramDir = FileSystem::Real().Resolve(programDir);
     ctx.DataPath = FileSystem::Real().Resolve(dataPath);
     cli::Invocation inv{ctx, std::vector<std::string>(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end())};
     try {

@@ -65,6 +65,9 @@ inline constexpr const char* WouldNotReadBack = "saved like this, the file would
 inline constexpr const char* NothingWritten = "Nothing was written.";
 inline constexpr const char* CouldntSave = "Couldn't save ";
 inline constexpr const char* NoSuchFile = "the file does not exist";
+inline constexpr const char* HeldByOtherProgram =
+    "another program holds the file open (the game, an editor, a virus scanner?): close it there and save again";
+inline constexpr const char* WrittenBytesDiffer = "the bytes on the disk are not the text that was written";
 inline constexpr const char* NotReadCompletely =
     "it was not read completely when the data files were loaded, and saving it would drop the unread data.";
 
@@ -121,6 +124,8 @@ inline constexpr const char* FolderPrompt =
     "Select data files folder.\r\nExample: C:\\Program Files\\Quelmar\\data\\default";
 inline constexpr const char* FolderDialogDefaultTitle = "W\xe4hlen Sie einen Ordner aus";
 inline constexpr const char* PathDoesntExist = "Path to the data files doesn't exist. Check datapath.txt!";
+inline constexpr const char* ForeignDataPath =
+    "The path to the data files is a Windows path, which names no folder on this system. Check datapath.txt: ";
 inline constexpr const char* ReallyExit = "Do you really want to exit?";
 inline constexpr const char* ReloadWarning = "This will reload all data files.\r\nAll changes will be lost!";
 inline constexpr const char* Ok = "Ok.";

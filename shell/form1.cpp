@@ -19,6 +19,7 @@
 
 #include "app/commands.h"
 #include "app/startup.h"
+#include "app/state_folder.h"
 #include "app/style_chooser.h"
 #include "data/loader.h"
 #include "dialogs.h"
@@ -125,6 +126,7 @@ Form1::Form1(const std::string& programDir, const std::string& commandLine) : ct
 {
     setObjectName(QStringLiteral("Form1"));
     ctx_.ProgramDir = programDir;
+    ChooseStateFolder(ctx_);
     ctx_.CommandLine = commandLine;
     SetOwner(this);
     setWindowTitle(DisplayText(msg::ProgramTitle));
@@ -393,7 +395,7 @@ void Form1::ListSelectionChanged(int row)
     }
 }
 
-QUrl Form1::tempHtmlUrl() const { return QUrl::fromLocalFile(PathToQt(ctx_.ProgramFile(msg::TempHtml))); }
+QUrl Form1::tempHtmlUrl() const { return QUrl::fromLocalFile(PathToQt(ctx_.StateFile(msg::TempHtml))); }
 
 void Form1::Navigate2(const std::string& url)
 {
@@ -431,7 +433,7 @@ bool Form1::OnBeforeNavigate(const QUrl& url)
         // must not run inside Chromium's callback: it is answered right after, and the view
         // stays on temp.html.
         std::string page;
-        ReadWholeFile(ctx_.ProgramFile(msg::TempHtml), page);
+        ReadWholeFile(ctx_.StateFile(msg::TempHtml), page);
         const std::string target = PageLinkTarget(url, page);
         QTimer::singleShot(0, this, [this, target] { dispatchPageLink(target); });
         return false;

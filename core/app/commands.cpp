@@ -23,7 +23,7 @@ bool useFolder(AppContext& ctx, const std::string& chosen)
 {
     ctx.DataPath = chosen;
     if (!WriteDataPathFile(ctx, chosen))
-        ctx.MsgBox(std::string(msg::CouldntWrite) + ctx.ProgramFile(msg::DataPathFile) + "." + msg::CrLf +
+        ctx.MsgBox(std::string(msg::CouldntWrite) + ctx.StateFile(msg::DataPathFile) + "." + msg::CrLf +
                        msg::DataPathNotKept,
                    MsgButtons::OK, MsgIcon::Exclamation);
     return !ReloadFiles(ctx);
@@ -66,7 +66,7 @@ void showAgain(AppContext& ctx, const ShownPlace& place)
         ctx.UI.ListRowsChanged(ctx.List1.Rows);
     }
     if (WriteTempHtml(ctx, BuildStartPage(ctx)))
-        ctx.UI.Navigate2(ctx.ProgramFile(msg::TempHtml));
+        ctx.UI.Navigate2(ctx.StateFile(msg::TempHtml));
     else
         ctx.UI.Navigate2(msg::EmptyPage);
 }

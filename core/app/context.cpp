@@ -4,6 +4,7 @@
 #include "data/problem_sink.h"
 #include "editing/entry_picker.h"
 #include "editing/history.h"
+#include "platform/platform.h"
 #include "saving/file_system.h"
 
 namespace quelmar {
@@ -19,19 +20,19 @@ AppContext::AppContext(IUserInterface& ui, FileSystem& fs)
 
 AppContext::~AppContext() = default;
 
-namespace {
-std::string join(const std::string& dir, const std::string& name)
-{
-    if (dir.empty())
-        return name;
-    if (dir.back() == '/')
-        return dir + name;
-    return dir + "/" + name;
-}
-} // namespace
+std::string AppContext::ProgramFile(const std::string& name) const { return platform::JoinPath(ProgramDir, name); }
+std::string AppContext::DataFile(const std::string& name) const { return platform::JoinPath(DataPath, name); }
 
-std::string AppContext::ProgramFile(const std::string& name) const { return join(ProgramDir, name); }
-std::string AppContext::DataFile(const std::string& name) const { return join(DataPath, name); }
+std::string AppContext::StateFile(const std::string& name) const
+{
+    return StateDir.empty() ? ProgramFile(name) : platform::JoinPath(StateDir, name);
+}
+
+std::string AppContext::SettingFile(const std::string& name) const
+{
+    const std::string own = StateFile(name);
+    return StateDir.empty() || platform::IsRegularFile(own) ? own : ProgramFile(name);
+}
 
 MsgResult AppContext::MsgBox(const std::string& text, MsgButtons buttons, MsgIcon icon, const std::string& title)
 {

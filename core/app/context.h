@@ -131,6 +131,16 @@ struct AppContext {
     std::string ProgramFile(const std::string& name) const;
     std::string DataFile(const std::string& name) const;
 
+    // Where the program writes temp.html, log.txt, options.txt and datapath.txt: the user's
+    // state folder when the program folder cannot be written (an installed program), ""
+    // for the program folder itself (app/state_folder.h).
+    std::string StateDir;
+    // The full path such a file is written to.
+    std::string StateFile(const std::string& name) const;
+    // The full path such a file is read from: the state folder's copy, else the program
+    // folder's (an installed program may come with one).
+    std::string SettingFile(const std::string& name) const;
+
     // A message box with the program's title when no title is given.
     MsgResult MsgBox(const std::string& text, MsgButtons buttons = MsgButtons::OK, MsgIcon icon = MsgIcon::None,
                      const std::string& title = std::string());

@@ -23,7 +23,7 @@ bool isFile(const std::string& path)
 void ReadOptions(AppContext& ctx)
 {
     std::string text;
-    const std::string path = ctx.ProgramFile(msg::OptionsFile);
+    const std::string path = ctx.SettingFile(msg::OptionsFile);
     if (isFile(path) && ReadWholeFile(path, text)) {
         modParser& parser = ctx.Parser;
         std::size_t from = 0;
@@ -70,7 +70,7 @@ bool WriteOptions(AppContext& ctx)
         text += std::string("references_hidden") + msg::CrLf;
     if (ctx.KeepLayout)
         text += std::string("keep_layout") + msg::CrLf;
-    return ReplaceProgramFile(FileSystem::Real(), ctx.ProgramFile(msg::OptionsFile), text);
+    return ReplaceProgramFile(FileSystem::Real(), ctx.StateFile(msg::OptionsFile), text);
 }
 
 } // namespace quelmar

@@ -11,6 +11,7 @@
 #include "editing/entry_picker.h"
 #include "messages.h"
 #include "saving/save_file.h"
+#include "platform/platform.h"
 #include "text/vb_error.h"
 #include "view/page.h"
 
@@ -47,14 +48,14 @@ std::string firstLine(const std::string& text)
 
 void tellNotWritten(AppContext& ctx, const std::string& name, const char* consequence)
 {
-    ctx.MsgBox(std::string(msg::CouldntWrite) + ctx.ProgramFile(name) + "." + msg::CrLf + consequence,
+    ctx.MsgBox(std::string(msg::CouldntWrite) + ctx.StateFile(name) + "." + msg::CrLf + consequence,
                MsgButtons::OK, MsgIcon::Exclamation);
 }
 
 // The loader creates log.txt with failures ignored; the user hears of it once, here.
 bool logWritable(const AppContext& ctx)
 {
-    std::ofstream probe(ctx.ProgramFile(msg::LogFile), std::ios::binary | std::ios::app);
+    std::ofstream probe(ctx.StateFile(msg::LogFile), std::ios::binary | std::ios::app);
     return static_cast<bool>(probe);
 }
 
@@ -69,7 +70,7 @@ std::string MainCaption(const AppContext& ctx)
 bool WriteDataPathFile(AppContext& ctx, const std::string& path)
 {
     const std::string text = path + msg::CrLf;
-    return ReplaceProgramFile(FileSystem::Real(), ctx.ProgramFile(msg::DataPathFile), text);
+    return ReplaceProgramFile(FileSystem::Real(), ctx.StateFile(msg::DataPathFile), text);
 }
 
 bool ReloadFiles(AppContext& ctx)
@@ -84,7 +85,7 @@ StartupResult Form_Load(AppContext& ctx)
     StartupResult result;
     result.Caption = MainCaption(ctx);
 
-    const std::string dataPathFile = ctx.ProgramFile(msg::DataPathFile);
+    const std::string dataPathFile = ctx.SettingFile(msg::DataPathFile);
     // A chosen folder that could not be written to datapath.txt is used as chosen: reading
     // the old file back would load the folder the user has just refused.
     std::string unsavedChoice;
@@ -112,7 +113,8 @@ StartupResult Form_Load(AppContext& ctx)
                 path = firstLine(text);
         }
         if (!isDir(path)) {
-            ctx.MsgBox(msg::PathDoesntExist);
+            // A datapath.txt brought over from Windows names a folder that cannot be here.
+            ctx.MsgBox(platform::IsForeignPath(path) ? msg::ForeignDataPath + path : std::string(msg::PathDoesntExist));
             // A data folder that was moved or renamed is chosen again, as at the first start;
             // cancelling the dialog quits.
             haveChoice = false;
@@ -135,7 +137,7 @@ StartupResult Form_Load(AppContext& ctx)
         ctx.StyleFile = msg::DefaultStyle;
 
     if (WriteTempHtml(ctx, BuildStartPage(ctx)))
-        ctx.UI.Navigate2(ctx.ProgramFile(msg::TempHtml));
+        ctx.UI.Navigate2(ctx.StateFile(msg::TempHtml));
     else
         tellNotWritten(ctx, msg::TempHtml, msg::PagesNotShown);
 

@@ -5,6 +5,7 @@
 
 #include "app/context.h"
 #include "messages.h"
+#include "platform/platform.h"
 #include "text/parser.h"
 #include "view/page.h"
 
@@ -32,7 +33,7 @@ std::vector<std::string> ListStyleFiles(const std::string& programDir)
             continue;
         // A folder that happens to be named like a style sheet is no style sheet.
         struct stat st {};
-        const std::string path = (programDir.empty() ? std::string(".") : programDir) + "/" + name;
+        const std::string path = platform::JoinPath(programDir.empty() ? std::string(".") : programDir, name);
         if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
             continue;
         names.push_back(name);

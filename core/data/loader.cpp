@@ -141,8 +141,8 @@ bool LoadAllFiles(AppContext& ctx)
     ctx.LoadLog.clear();
     // Made anew as a file of its own first: a symbolic link at its name is replaced, never
     // followed into another file.
-    ReplaceProgramFile(FileSystem::Real(), ctx.ProgramFile("log.txt"), std::string());
-    ctx.LoadLog.open(ctx.ProgramFile("log.txt"), std::ios::binary | std::ios::trunc);
+    ReplaceProgramFile(FileSystem::Real(), ctx.StateFile(msg::LogFile), std::string());
+    ctx.LoadLog.open(ctx.StateFile(msg::LogFile), std::ios::binary | std::ios::trunc);
 
     clsFileEmu list;
     const std::string& cmdLine = ctx.CommandLine;

@@ -4,6 +4,12 @@
 #include <stdexcept>
 #include <string>
 
+// windows.h names its CopyFileA/W function CopyFile through a macro, which would rename the
+// member below.
+#ifdef CopyFile
+#undef CopyFile
+#endif
+
 namespace quelmar {
 
 // A file operation that failed: which file, and why (the system's own words).
@@ -27,12 +33,14 @@ public:
     // Creates a new file that must not exist yet; returns a handle.
     virtual int CreateNew(const std::string& path);
     virtual void Write(int handle, const std::string& path, const char* data, std::size_t size);
-    // Pushes the written bytes to the disk (fsync).
+    // Pushes the written bytes to the disk (fsync, FlushFileBuffers).
     virtual void Flush(int handle, const std::string& path);
     virtual void Close(int handle, const std::string& path);
     // Copies a whole file's bytes (the ".bak" copy).
     virtual void CopyFile(const std::string& from, const std::string& to);
-    // Replaces `to` by `from` in one step.
+    // Replaces `to` by `from` in one step, keeping `to`'s read-only and hidden attributes
+    // where the platform has them. A file another program holds open is tried again for
+    // about two seconds before the failure says so.
     virtual void Rename(const std::string& from, const std::string& to);
     // Removes a file; failures are ignored (used to clean up).
     virtual void Remove(const std::string& path) noexcept;
@@ -72,7 +80,7 @@ public:
     // Opens an existing file for writing it anew in place (its other names see the new
     // bytes); returns a handle.
     virtual int OpenForRewrite(const std::string& path);
-    // The whole file's bytes.
+    // The whole file's bytes as they lie on the disk.
     virtual std::string ReadAll(const std::string& path);
 
     // The one for real use.

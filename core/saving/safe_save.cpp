@@ -1,6 +1,7 @@
 #include "saving/safe_save.h"
 
 #include "messages.h"
+#include "platform/platform.h"
 #include "saving/file_system.h"
 
 namespace quelmar {
@@ -72,6 +73,14 @@ void writeFlushClose(FileSystem& fs, int handle, const std::string& path, const 
     fs.Close(handle, path);
 }
 
+// What lies on the disk is compared, not what was handed to the write: a platform that
+// translates line ends or stops at a Ctrl-Z byte would otherwise pass unseen.
+void checkOnDisk(FileSystem& fs, const std::string& path, const std::string& bytes)
+{
+    if (fs.ReadAll(path) != bytes)
+        throw FileError(path, msg::WrittenBytesDiffer);
+}
+
 // A flushed copy of `from` under a fresh name beside `base`.
 void copyFresh(FileSystem& fs, const std::string& from, const std::string& base, Scratch& made)
 {
@@ -111,6 +120,7 @@ void replaceWithNewFile(FileSystem& fs, const std::string& path, const std::stri
     const int handle = createFresh(fs, path + ".new", fresh);
     fs.CopyPermissions(handle, path);
     writeFlushClose(fs, handle, fresh.path(), bytes);
+    checkOnDisk(fs, fresh.path(), bytes);
 
     Scratch backup(fs);
     secondName(fs, path, backupPath + ".new", backup);
@@ -150,6 +160,7 @@ void writeIntoExisting(FileSystem& fs, const std::string& path, const std::strin
     const int handle = fs.OpenForRewrite(path);
     try {
         writeFlushClose(fs, handle, path, bytes);
+        checkOnDisk(fs, path, bytes);
     } catch (...) {
         try {
             const std::string former = fs.ReadAll(backupPath);
@@ -165,7 +176,7 @@ void writeIntoExisting(FileSystem& fs, const std::string& path, const std::strin
 
 std::string FolderOf(const std::string& path)
 {
-    const auto slash = path.rfind('/');
+    const auto slash = path.rfind(platform::kPathSeparator);
     if (slash == std::string::npos)
         return std::string();
     return slash == 0 ? std::string("/") : path.substr(0, slash);

@@ -14,8 +14,8 @@ enum class LinkedFile {
 
 // Replaces the existing file `path` by `bytes` so that a failure at any step leaves the
 // folder as it was, the former backup included:
-// - the bytes go to a new file beside it (a name nobody has, taken exclusively) and are
-//   flushed to the disk;
+// - the bytes go to a new file beside it (a name nobody has, taken exclusively), are
+//   flushed to the disk and read back from it to be compared with `bytes`;
 // - the file as it is now gets a second name beside the backup's (a hard link where the
 //   file system allows it, a flushed copy otherwise);
 // - one rename puts the new file in place; only then does the second name replace the

@@ -1,5 +1,6 @@
 #include "text/parser.h"
 
+#include "platform/platform.h"
 #include "text/file_emu.h"
 #include "text/vb_error.h"
 
@@ -212,8 +213,7 @@ void modParser::refreshDateAndTime()
     if (now == shownTime_ && datesCurrent_)
         return;
     if (now != shownTime_ || date_.empty()) {
-        std::tm tm{};
-        localtime_r(&now, &tm);
+        const std::tm tm = platform::LocalTime(now);
         char buf[64];
         std::snprintf(buf, sizeof buf, "%02d.%02d.%02d", tm.tm_mday, tm.tm_mon + 1, tm.tm_year % 100);
         date_ = buf;

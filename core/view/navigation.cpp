@@ -264,7 +264,7 @@ std::optional<std::string> idText(const std::string& URL, std::size_t kindLength
 // The program's own temp.html, as a path or a file URL.
 bool isOwnPage(AppContext& ctx, const std::string& URL)
 {
-    const std::string own = ctx.ProgramFile(msg::TempHtml);
+    const std::string own = ctx.StateFile(msg::TempHtml);
     if (URL == own)
         return true;
     static constexpr std::string_view kFile = "file://";
@@ -281,7 +281,7 @@ void BeforeNavigate2(AppContext& ctx, const std::string& URL, bool& Cancel)
         return;
     if (URL.find("res://") != std::string::npos) {
         Cancel = true;
-        ctx.UI.Navigate2(ctx.ProgramFile(msg::TempHtml));
+        ctx.UI.Navigate2(ctx.StateFile(msg::TempHtml));
         return;
     }
     // A page built from the tree of an earlier load names positions that now belong to

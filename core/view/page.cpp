@@ -106,7 +106,7 @@ std::optional<std::string> BuildViewPage(AppContext& ctx)
 
 bool WriteTempHtml(AppContext& ctx, const std::string& page)
 {
-    if (!ReplaceProgramFile(FileSystem::Real(), ctx.ProgramFile(msg::TempHtml), page))
+    if (!ReplaceProgramFile(FileSystem::Real(), ctx.StateFile(msg::TempHtml), page))
         return false;
     ctx.PageGeneration = ctx.LoadGeneration;
     return true;
@@ -125,7 +125,7 @@ void ShowEntry(AppContext& ctx, bool OnlyRefresh)
     if (OnlyRefresh)
         ctx.UI.RefreshView();
     else
-        ctx.UI.Navigate2(ctx.ProgramFile(msg::TempHtml));
+        ctx.UI.Navigate2(ctx.StateFile(msg::TempHtml));
     NoteElementShown(ctx, ctx.ShownFileIndex, ctx.List1.ListIndex + 1, !OnlyRefresh);
 }
 

@@ -90,9 +90,9 @@ TEST(CliCheck, DataPathFromDatapathTxtAndProgramDirFromEnvironment)
     ex.Set.Program("datapath.txt", ex.Set.DataDir + "\r\nignored\r\n");
     auto run = RunCli({"--program-dir", ex.Set.ProgramDir, "check"});
     EXPECT_EQ(run.ExitStatus, 0) << run.Err;
-    ::setenv("QUELMAR_PROGRAM_DIR", ex.Set.ProgramDir.c_str(), 1);
+    platform::SetEnvironment("QUELMAR_PROGRAM_DIR", ex.Set.ProgramDir);
     auto env = RunCli({"check"});
-    ::unsetenv("QUELMAR_PROGRAM_DIR");
+    platform::SetEnvironment("QUELMAR_PROGRAM_DIR", "");
     EXPECT_EQ(env.ExitStatus, 0) << env.Err;
 }
 

@@ -3,6 +3,8 @@
 // its own; the child reports back what it found, line by line.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -319,3 +321,12 @@ TEST_F(RobustDisk, FileSizeLimit)
 }
 
 } // namespace
+
+#else
+
+TEST(RobustDisk, NeedsPosix)
+{
+    GTEST_SKIP() << "not on Windows: these failing disks are made with POSIX means (fork, dropping to the user nobody, a private tmpfs mount, ulimit -f)";
+}
+
+#endif

@@ -3,6 +3,8 @@
 // is the old text.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -143,3 +145,12 @@ TEST(RobustKill, KilledSaveLeavesTheOldOrTheNewTextWhole)
 }
 
 } // namespace
+
+#else
+
+TEST(RobustKill, NeedsPosix)
+{
+    GTEST_SKIP() << "not on Windows: the killed saves run in children made with fork and ended with SIGKILL";
+}
+
+#endif

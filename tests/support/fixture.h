@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include "platform/platform.h"
+
 namespace quelmar::test {
 
 // Lines joined with CR LF; `trailing` adds one after the last line too.
@@ -44,9 +46,7 @@ class TempDataSet {
 public:
     TempDataSet()
     {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "quelmar-test-XXXXXX").string();
-        char* made = ::mkdtemp(tmpl.data());
-        Root = made ? made : tmpl;
+        Root = platform::MakeTempFolder("quelmar-test-");
         ProgramDir = Root + "/program";
         DataDir = Root + "/data";
         std::filesystem::create_directories(ProgramDir);
