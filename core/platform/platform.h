@@ -65,7 +65,7 @@ enum class ReplaceResult { Done, Busy, Failed };
 // Replaces `to` by `from` in one step, flushed to the disk where the platform offers it;
 // the replaced file's read-only and hidden attributes are kept. Busy: another program holds
 // `to` open (a sharing violation or an access denial on Windows), worth trying again.
-ReplaceResult ReplaceFile(const std::string& from, const std::string& to, std::string& reason);
+ReplaceResult ReplaceExisting(const std::string& from, const std::string& to, std::string& reason);
 
 // What a file is on disk, for the changed-on-disk check and the hard-link question.
 struct FileStamp {

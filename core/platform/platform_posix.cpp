@@ -214,7 +214,7 @@ void CopyPermissions(int handle, const std::string& like) noexcept
         (void)::fchmod(handle, st.st_mode & 07777);
 }
 
-ReplaceResult ReplaceFile(const std::string& from, const std::string& to, std::string& reason)
+ReplaceResult ReplaceExisting(const std::string& from, const std::string& to, std::string& reason)
 {
     if (::rename(from.c_str(), to.c_str()) == 0)
         return ReplaceResult::Done;

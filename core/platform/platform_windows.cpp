@@ -12,8 +12,12 @@
 
 // windows.h last and lean: its macros (CopyFile, ReplaceFile, min, max) must not reach
 // the program's own headers.
+#ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #include <windows.h>
 
 namespace quelmar::platform {
@@ -249,10 +253,10 @@ void RemoveFile(const std::string& path) noexcept { ::DeleteFileW(wide(path).c_s
 
 void CopyPermissions(int, const std::string&) noexcept
 {
-    // Windows has no permission bits; ReplaceFile keeps the attributes that matter.
+    // Windows has no permission bits; ReplaceExisting keeps the attributes that matter.
 }
 
-ReplaceResult ReplaceFile(const std::string& from, const std::string& to, std::string& reason)
+ReplaceResult ReplaceExisting(const std::string& from, const std::string& to, std::string& reason)
 {
     const std::wstring wfrom = wide(from), wto = wide(to);
     const DWORD old = ::GetFileAttributesW(wto.c_str());

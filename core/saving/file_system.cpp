@@ -90,7 +90,7 @@ void FileSystem::Rename(const std::string& from, const std::string& to)
     const auto giveUp = std::chrono::steady_clock::now() + kBusyRetryTime;
     for (;;) {
         std::string reason;
-        switch (platform::ReplaceFile(from, to, reason)) {
+        switch (platform::ReplaceExisting(from, to, reason)) {
         case platform::ReplaceResult::Done:
             return;
         case platform::ReplaceResult::Failed:

@@ -69,8 +69,8 @@ TEST(CliCheck, CannotRunCasesExitTwoWithAMessageOnStandardError)
     std::vector<Case> cases = {
         {{}},
         {{"frobnicate"}},
-        {{"--program-dir", ex.Set.Root + "/nowhere", "--data-path", ex.Set.DataDir, "check"}},
-        {{"--program-dir", ex.Set.ProgramDir, "--data-path", ex.Set.DataDir + "/weapons.dat", "check"}},
+        {{"--program-dir", ex.Set.Root + quelmar::test::kSep + "nowhere", "--data-path", ex.Set.DataDir, "check"}},
+        {{"--program-dir", ex.Set.ProgramDir, "--data-path", ex.Set.DataDir + quelmar::test::kSep + "weapons.dat", "check"}},
         {{"--program-dir", ex.Set.ProgramDir, "check"}},  // no datapath.txt
         {{"--program-dir", ex.Set.ProgramDir, "--data-path", ex.Set.DataDir, "check", "nosuchfile"}},
     };
@@ -90,9 +90,9 @@ TEST(CliCheck, DataPathFromDatapathTxtAndProgramDirFromEnvironment)
     ex.Set.Program("datapath.txt", ex.Set.DataDir + "\r\nignored\r\n");
     auto run = RunCli({"--program-dir", ex.Set.ProgramDir, "check"});
     EXPECT_EQ(run.ExitStatus, 0) << run.Err;
-    platform::SetEnvironment("QUELMAR_PROGRAM_DIR", ex.Set.ProgramDir);
+    quelmar::platform::SetEnvironment("QUELMAR_PROGRAM_DIR", ex.Set.ProgramDir);
     auto env = RunCli({"check"});
-    platform::SetEnvironment("QUELMAR_PROGRAM_DIR", "");
+    quelmar::platform::SetEnvironment("QUELMAR_PROGRAM_DIR", "");
     EXPECT_EQ(env.ExitStatus, 0) << env.Err;
 }
 

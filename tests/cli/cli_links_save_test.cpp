@@ -49,7 +49,7 @@ TEST(CliSave, WritesTheExampleBackByteForByteWithItsBak)
         EXPECT_EQ(run.Err, "");
     }
     for (const std::string name : {"weapons.dat", "kinds.dat"}) {
-        const std::string original = ReadFile(kExample + "/data/" + name);
+        const std::string original = ReadFile(kExample + quelmar::test::kSep + "data/" + name);
         EXPECT_EQ(ex.Set.ReadData(name), original) << name;
         EXPECT_EQ(ex.Set.ReadData(name + ".bak"), original) << name;
     }
@@ -71,13 +71,13 @@ TEST(CliSave, RefusalAndFailureExitOneAndKeepTheFile)
     {
         // A folder where the backup belongs: the save fails before the data file is touched.
         Example ex;
-        fs::create_directory(ex.Set.DataDir + "/weapons.dat.bak");
+        fs::create_directory(ex.Set.DataDir + quelmar::test::kSep + "weapons.dat.bak");
         auto run = RunCli(ex.Args({"save", "1"}));
         EXPECT_EQ(run.ExitStatus, 1) << run.Err;
         const std::string prefix = "Couldn't save " + ex.DataFile("weapons.dat") + ": " + ex.DataFile("weapons.dat.bak");
         EXPECT_EQ(run.Out.rfind(prefix, 0), 0u) << run.Out;
         EXPECT_EQ(run.Out.find("Done."), std::string::npos);
-        EXPECT_EQ(ex.Set.ReadData("weapons.dat"), ReadFile(kExample + "/data/weapons.dat"));
+        EXPECT_EQ(ex.Set.ReadData("weapons.dat"), ReadFile(kExample + quelmar::test::kSep + "data/weapons.dat"));
         EXPECT_EQ(ex.DataFolder(), (std::vector<std::string>{"kinds.dat", "weapons.dat", "weapons.dat.bak"}));
     }
 }

@@ -87,8 +87,8 @@ TEST(CliPage, UsesTheStyleOfOptionsTxt)
     EXPECT_EQ(run.Out.substr(0, 38), "<style>body{background:#000}</style>\r\n");
 
     // Without any style sheet the page starts with the file bar.
-    fs::remove(ex.Set.ProgramDir + "/dark.css");
-    fs::remove(ex.Set.ProgramDir + "/default.css");
+    fs::remove(ex.Set.ProgramDir + quelmar::test::kSep + "dark.css");
+    fs::remove(ex.Set.ProgramDir + quelmar::test::kSep + "default.css");
     run = RunCli(ex.Args({"page", "2", "1"}));
     EXPECT_EQ(run.Out.substr(0, kBar.size()), kBar);
 }
@@ -107,7 +107,7 @@ TEST(CliPage, PositionsOutsideTheDataSetCannotRun)
         EXPECT_EQ(run.ExitStatus, 2) << args.size();
         EXPECT_EQ(run.Out, "");
         EXPECT_NE(run.Err, "");
-        EXPECT_FALSE(fs::exists(ex.Set.ProgramDir + "/temp.html"));
+        EXPECT_FALSE(fs::exists(ex.Set.ProgramDir + quelmar::test::kSep + "temp.html"));
     }
 }
 

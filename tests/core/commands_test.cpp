@@ -29,7 +29,7 @@ struct Commands : ::testing::Test {
         Ctx.ProgramDir = Set.ProgramDir;
         Form_Load(Ctx);
         UI.Messages.clear();
-        Empty = Set.Root + "/empty";
+        Empty = Set.Root + quelmar::test::kSep + "empty";
         std::filesystem::create_directories(Empty);
     }
     bool Quits(void (*command)(AppContext&))
@@ -71,10 +71,10 @@ TEST_F(Commands, SyntaxCheckReloadSaysOk)
 
 TEST_F(Commands, ReloadWithAVanishedFileRunsTheDataPathLoop)
 {
-    std::filesystem::remove(Set.DataDir + "/kinds.dat");
-    const std::string good = Set.Root + "/good";
+    std::filesystem::remove(Set.DataDir + quelmar::test::kSep + "kinds.dat");
+    const std::string good = Set.Root + quelmar::test::kSep + "good";
     std::filesystem::create_directories(good);
-    WriteFile(good + "/kinds.dat", CrLf({"  9;//id", "  Iron;//name", "end_of_kinds"}));
+    WriteFile(good + quelmar::test::kSep + "kinds.dat", CrLf({"  9;//id", "  Iron;//name", "end_of_kinds"}));
     UI.FolderAnswers = {Empty, good};
     menReadAgainSyntCheck(Ctx);
     EXPECT_EQ(UI.FolderTitles, (std::vector<std::string>{msg::FolderPrompt, msg::FolderPrompt}));
@@ -101,7 +101,7 @@ TEST_F(Commands, ChangeDatapathToAFolderWithoutTheFilesAsksAgainAndCancelQuits)
     UI.FolderAnswers = {Empty, ""};
     EXPECT_TRUE(Quits(menChangeDatapath));
     EXPECT_EQ(Set.ReadProgram("datapath.txt"), Empty + "\r\n");
-    EXPECT_FALSE(std::filesystem::exists(Set.ProgramDir + "/options.txt"));
+    EXPECT_FALSE(std::filesystem::exists(Set.ProgramDir + quelmar::test::kSep + "options.txt"));
 }
 
 TEST_F(Commands, ChangeDatapathThenGoodFolder)

@@ -101,7 +101,7 @@ TEST(Loader, UnreadableFileListAndDefinitionAreNamed)
     LoadedSet s;
     EXPECT_FALSE(s.Load());  // no files.cfg at all
     ASSERT_EQ(s.UI.Messages.size(), 1u);
-    EXPECT_EQ(s.UI.Messages[0].Text.rfind(msg::CantReadFileList + s.Set.ProgramDir + "/files.cfg: ", 0), 0u);
+    EXPECT_EQ(s.UI.Messages[0].Text.rfind(msg::CantReadFileList + s.Set.ProgramDir + quelmar::test::kSep + "files.cfg: ", 0), 0u);
     EXPECT_EQ(s.Ctx.LoadProblems.size(), 1u);
 
     LoadedSet t;
@@ -113,7 +113,7 @@ TEST(Loader, UnreadableFileListAndDefinitionAreNamed)
     // The file without a definition is left out; the others load; a check with a file it
     // could not read does not claim to have found no errors.
     ASSERT_EQ(t.UI.Messages.size(), 1u);
-    EXPECT_NE(t.UI.Messages[0].Text.find(t.Set.ProgramDir + "/a.cfg"), std::string::npos);
+    EXPECT_NE(t.UI.Messages[0].Text.find(t.Set.ProgramDir + quelmar::test::kSep + "a.cfg"), std::string::npos);
     ASSERT_EQ(t.Ctx.Files.Count(), 1u);
     EXPECT_EQ(t.File(1).Name, "b.dat");
 }

@@ -30,7 +30,7 @@ struct Shown : WeaponSet {
     clsStructureEntry& Field(const std::string& path, long long i) { return GetField(path, i); }
     clsStructureEntry& GetField(const std::string& path, long long i);
     std::string TempHtml() { return Set.ReadProgram("temp.html"); }
-    std::string TempPath() { return Set.ProgramDir + "/temp.html"; }
+    std::string TempPath() { return Set.ProgramDir + quelmar::test::kSep + "temp.html"; }
 };
 
 clsStructureEntry& Shown::GetField(const std::string& path, long long i)

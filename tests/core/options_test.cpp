@@ -67,7 +67,7 @@ TEST(Options, WritesExactlyTheTwoSettings)
     EXPECT_EQ(again.Ctx.StyleFile, "my style.css");
     EXPECT_TRUE(again.Ctx.StartMaximized);
 
-    s.Ctx.ProgramDir = s.Set.Root + "/no such folder";
+    s.Ctx.ProgramDir = s.Set.Root + quelmar::test::kSep + "no such folder";
     EXPECT_FALSE(WriteOptions(s.Ctx));
 }
 

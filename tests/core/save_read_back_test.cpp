@@ -42,12 +42,12 @@ TEST_P(SaveReadBack, RefusesWhatTheNextLoadWouldMisread)
         EXPECT_EQ(s.UI.Messages[0].Text, msg::Done);
         EXPECT_EQ(s.Set.ReadData("t.dat.bak"), c.data);
     } else {
-        EXPECT_EQ(s.UI.Messages[0].Text.rfind(msg::CouldntSave + s.Set.DataDir + "/t.dat: " + msg::WouldNotReadBack, 0),
+        EXPECT_EQ(s.UI.Messages[0].Text.rfind(msg::CouldntSave + s.Set.DataDir + quelmar::test::kSep + "t.dat: " + msg::WouldNotReadBack, 0),
                   0u)
             << s.UI.Messages[0].Text;
         EXPECT_EQ(s.UI.Messages[0].Icon, MsgIcon::Critical);
         EXPECT_EQ(s.Set.ReadData("t.dat"), c.data);
-        EXPECT_FALSE(std::filesystem::exists(s.Set.DataDir + "/t.dat.bak"));
+        EXPECT_FALSE(std::filesystem::exists(s.Set.DataDir + quelmar::test::kSep + "t.dat.bak"));
     }
 }
 

@@ -43,7 +43,7 @@ struct SaveSet {
         Ctx.ShownFileIndex = 1;
         FS.Log.clear();
     }
-    std::string DataPath() const { return Set.DataDir + "/weapons.dat"; }
+    std::string DataPath() const { return Set.DataDir + quelmar::test::kSep + "weapons.dat"; }
     std::vector<std::string> DataFolder() const
     {
         std::vector<std::string> names;
@@ -89,10 +89,10 @@ TEST(Save, UnchangedExampleIsWrittenBackByteForByte)
     EXPECT_TRUE(menFileSave(s.Ctx));
     EXPECT_EQ(ReadFile(s.DataPath()), original);
     s.Ctx.ShownFileIndex = 2;
-    const std::string kinds = ReadFile(s.Set.DataDir + "/kinds.dat");
+    const std::string kinds = ReadFile(s.Set.DataDir + quelmar::test::kSep + "kinds.dat");
     EXPECT_TRUE(menFileSave(s.Ctx));
-    EXPECT_EQ(ReadFile(s.Set.DataDir + "/kinds.dat"), kinds);
-    EXPECT_EQ(ReadFile(s.Set.DataDir + "/kinds.dat.bak"), kinds);
+    EXPECT_EQ(ReadFile(s.Set.DataDir + quelmar::test::kSep + "kinds.dat"), kinds);
+    EXPECT_EQ(ReadFile(s.Set.DataDir + quelmar::test::kSep + "kinds.dat.bak"), kinds);
 }
 
 TEST(Save, CannotSaveFlagTouchesNoFile)
@@ -173,7 +173,7 @@ TEST(Save, NodeNamingNoExistingFileWritesNothing)
     ASSERT_EQ(s.UI.Messages.size(), 1u);
     // A header that names another file than the one the node was read from is refused.
     EXPECT_EQ(s.UI.Messages[0].Text, msg::CouldntSave + std::string("missing.dat: ") + msg::HeaderNames +
-                                         "missing.dat" + msg::ButReadFrom + s.Set.DataDir + "/weapons.dat." +
+                                         "missing.dat" + msg::ButReadFrom + s.Set.DataDir + quelmar::test::kSep + "weapons.dat." +
                                          msg::CrLf + msg::NothingWritten);
     EXPECT_EQ(s.DataFolder(), (std::vector<std::string>{"kinds.dat", "weapons.dat"}));
 }
@@ -212,7 +212,7 @@ TEST(Save, RefusesFilesThatWereNotReadCompletely)
         ASSERT_FALSE(ctx.Files.Item(1)->SubStructs.Empty()) << c.label;
 
         EXPECT_FALSE(menFileSave(ctx)) << c.label;
-        EXPECT_EQ(ui.Texts(), std::vector<std::string>{msg::CouldntSave + set.DataDir + "/t.dat: " +
+        EXPECT_EQ(ui.Texts(), std::vector<std::string>{msg::CouldntSave + set.DataDir + quelmar::test::kSep + "t.dat: " +
                                                        msg::NotReadCompletely})
             << c.label;
         EXPECT_TRUE(fs.Log.empty()) << c.label;

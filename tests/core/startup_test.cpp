@@ -33,7 +33,7 @@ struct Startup : ::testing::Test {
     void PointDataPathAt(const std::string& folder) { Set.Program("datapath.txt", folder + "\r\n"); }
     std::string Folder(const std::string& name)
     {
-        std::string path = Set.Root + "/" + name;
+        std::string path = Set.Root + quelmar::test::kSep + name;
         std::filesystem::create_directories(path);
         return path;
     }
@@ -110,15 +110,15 @@ TEST_F(Startup, QuitsAtOnceWithoutWritingAnything)
     };
     const std::vector<Case> cases = {
         // A datapath.txt naming no folder: the message, then the folder dialog; cancelling quits.
-        {"vanished folder", Set.Root + "/gone\r\n", true, true},
+        {"vanished folder", Set.Root + quelmar::test::kSep + "gone\r\n", true, true},
         {"empty datapath.txt", "", true, true},
         {"no datapath.txt, cancel", "-", true, false},
         {"missing data file, cancel", "missing", true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove(Set.ProgramDir + "/datapath.txt");
-        std::filesystem::remove(Set.ProgramDir + "/temp.html");
+        std::filesystem::remove(Set.ProgramDir + quelmar::test::kSep + "datapath.txt");
+        std::filesystem::remove(Set.ProgramDir + quelmar::test::kSep + "temp.html");
         UI.Messages.clear();
         if (c.datapath == "missing")
             PointDataPathAt(Folder("empty"));
@@ -127,8 +127,8 @@ TEST_F(Startup, QuitsAtOnceWithoutWritingAnything)
         if (c.cancelFolder)
             UI.FolderAnswers = {""};
         EXPECT_EQ(QuitCode(), 0);
-        EXPECT_FALSE(std::filesystem::exists(Set.ProgramDir + "/temp.html"));
-        EXPECT_FALSE(std::filesystem::exists(Set.ProgramDir + "/options.txt"));
+        EXPECT_FALSE(std::filesystem::exists(Set.ProgramDir + quelmar::test::kSep + "temp.html"));
+        EXPECT_FALSE(std::filesystem::exists(Set.ProgramDir + quelmar::test::kSep + "options.txt"));
         if (c.expectPathMessage) {
             ASSERT_EQ(UI.Messages.size(), 1u);
             EXPECT_EQ(UI.Messages[0].Text, msg::PathDoesntExist);
@@ -162,8 +162,8 @@ TEST_F(Startup, EmptyCatalogueLeavesTheListEmpty)
 TEST_F(Startup, UnwritableProgramFilesAreReportedAndStartupGoesOn)
 {
     PointDataPathAt(Set.DataDir);
-    std::filesystem::create_directories(Set.ProgramDir + "/temp.html");
-    std::filesystem::create_directories(Set.ProgramDir + "/log.txt");
+    std::filesystem::create_directories(Set.ProgramDir + quelmar::test::kSep + "temp.html");
+    std::filesystem::create_directories(Set.ProgramDir + quelmar::test::kSep + "log.txt");
     Form_Load(Ctx);
     ASSERT_EQ(UI.Messages.size(), 2u);
     EXPECT_EQ(UI.Messages[0].Text, std::string(msg::CouldntWrite) + Ctx.ProgramFile("log.txt") + ".\r\n" +
@@ -178,7 +178,7 @@ TEST_F(Startup, ChosenFolderIsUsedWhenDatapathCannotBeWritten)
 {
     // A folder in datapath.txt's place: no path can be read from it, and no file can replace
     // it. (A symbolic link there is replaced, never followed.)
-    std::filesystem::create_directories(Set.ProgramDir + "/datapath.txt/inside");
+    std::filesystem::create_directories(Set.ProgramDir + quelmar::test::kSep + "datapath.txt/inside");
     UI.FolderAnswers = {Set.DataDir};
     Form_Load(Ctx);
     ASSERT_GE(UI.Messages.size(), 2u);
@@ -207,7 +207,7 @@ TEST_F(Closing, WritesOptionsWhateverTheAnswer)
 
 TEST_F(Closing, UnwritableOptionsAreReportedAndTheAnswerStands)
 {
-    std::filesystem::create_directories(Set.ProgramDir + "/options.txt");
+    std::filesystem::create_directories(Set.ProgramDir + quelmar::test::kSep + "options.txt");
     UI.MsgAnswers = {MsgResult::Yes};
     EXPECT_FALSE(Form_QueryUnload(Ctx));
     ASSERT_EQ(UI.Messages.size(), 2u);

@@ -30,7 +30,7 @@ struct StyleChooser : ::testing::Test {
         Set.Program("Default.CSS", "/*default*/");
         Set.Program("dark.css", "/*dark*/");
         Set.Program("notes.txt", "");
-        std::filesystem::create_directories(Set.ProgramDir + "/folder.css");
+        std::filesystem::create_directories(Set.ProgramDir + quelmar::test::kSep + "folder.css");
         Ctx.ProgramDir = Set.ProgramDir;
         Form_Load(Ctx);
         Ctx.StyleFile = "default.css";

@@ -62,7 +62,7 @@ TEST(Page, ElementPageMatchesByteForByteAndIsWrittenToTempHtml)
     ShowEntry(s.Ctx, false);
     EXPECT_EQ(s.Set.ReadProgram("temp.html"), kKnifePage);
     ASSERT_EQ(s.UI.Navigations.size(), 1u);
-    EXPECT_EQ(s.UI.Navigations[0], s.Set.ProgramDir + "/temp.html");
+    EXPECT_EQ(s.UI.Navigations[0], s.Set.ProgramDir + quelmar::test::kSep + "temp.html");
     EXPECT_EQ(s.UI.Refreshes, 0);
 
     ShowEntry(s.Ctx, true);
@@ -94,7 +94,7 @@ TEST(Page, NoSelectedRowWritesAndShowsNothing)
     ASSERT_EQ(s.Ctx.List1.ListIndex, -1);
     ShowEntry(s.Ctx, false);
     ShowEntry(s.Ctx, true);
-    EXPECT_FALSE(std::filesystem::exists(s.Set.ProgramDir + "/temp.html"));
+    EXPECT_FALSE(std::filesystem::exists(s.Set.ProgramDir + quelmar::test::kSep + "temp.html"));
     EXPECT_TRUE(s.UI.Navigations.empty());
     EXPECT_EQ(s.UI.Refreshes, 0);
     EXPECT_FALSE(BuildEntryPage(s.Ctx).has_value());
@@ -120,7 +120,7 @@ TEST(Page, TempHtmlThatCannotBeWrittenLeavesTheViewAsItWas)
 {
     WeaponSet s;
     select(s.Ctx, "weapons.dat", 0);
-    std::filesystem::create_directory(s.Set.ProgramDir + "/temp.html");
+    std::filesystem::create_directory(s.Set.ProgramDir + quelmar::test::kSep + "temp.html");
     ShowEntry(s.Ctx, false);
     ShowEntry(s.Ctx, true);
     EXPECT_TRUE(s.UI.Navigations.empty());

@@ -24,7 +24,7 @@ struct ExampleCopy {
         fs::copy(src / "data", Set.DataDir, options);
         // Left there by a run in the source tree; never part of the example.
         for (const char* stray : {"temp.html", "log.txt", "options.txt"})
-            fs::remove(Set.ProgramDir + "/" + stray);
+            fs::remove(Set.ProgramDir + kSep + stray);
     }
 
     // The global options that point quelmar-cli at this copy, then `rest`.
@@ -48,7 +48,7 @@ struct ExampleCopy {
     // A data file's path as the CLI names it in its messages.
     std::string DataFile(const std::string& name) const
     {
-        return std::filesystem::canonical(Set.DataDir).string() + "/" + name;
+        return std::filesystem::canonical(Set.DataDir).string() + kSep + name;
     }
 };
 

@@ -11,6 +11,9 @@
 
 namespace quelmar::test {
 
+// The platform's path separator, as the program joins paths with it.
+inline const std::string kSep(1, quelmar::platform::kPathSeparator);
+
 // Lines joined with CR LF; `trailing` adds one after the last line too.
 inline std::string CrLf(std::initializer_list<std::string> lines, bool trailing = true)
 {
@@ -47,8 +50,8 @@ public:
     TempDataSet()
     {
         Root = platform::MakeTempFolder("quelmar-test-");
-        ProgramDir = Root + "/program";
-        DataDir = Root + "/data";
+        ProgramDir = Root + kSep + "program";
+        DataDir = Root + kSep + "data";
         std::filesystem::create_directories(ProgramDir);
         std::filesystem::create_directories(DataDir);
     }
@@ -62,10 +65,10 @@ public:
     TempDataSet(const TempDataSet&) = delete;
     TempDataSet& operator=(const TempDataSet&) = delete;
 
-    void Program(const std::string& name, const std::string& bytes) { WriteFile(ProgramDir + "/" + name, bytes); }
-    void Data(const std::string& name, const std::string& bytes) { WriteFile(DataDir + "/" + name, bytes); }
-    std::string ReadProgram(const std::string& name) const { return ReadFile(ProgramDir + "/" + name); }
-    std::string ReadData(const std::string& name) const { return ReadFile(DataDir + "/" + name); }
+    void Program(const std::string& name, const std::string& bytes) { WriteFile(ProgramDir + kSep + name, bytes); }
+    void Data(const std::string& name, const std::string& bytes) { WriteFile(DataDir + kSep + name, bytes); }
+    std::string ReadProgram(const std::string& name) const { return ReadFile(ProgramDir + kSep + name); }
+    std::string ReadData(const std::string& name) const { return ReadFile(DataDir + kSep + name); }
 
     // A definition (NAME.cfg), its data file (NAME.dat) and files.cfg listing NAME.
     void Single(const std::string& name, const std::string& definition, const std::string& data)

@@ -4,7 +4,9 @@
 // replaced.
 #include <cstdlib>
 
+#ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
+#endif
 #include <windows.h>
 
 int main(int argc, char** argv)

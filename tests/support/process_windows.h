@@ -6,11 +6,15 @@
 #include <string>
 #include <vector>
 
+#ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #include <windows.h>
 #undef CopyFile
-#undef ReplaceFile
+
 
 namespace quelmar::test {
 
@@ -72,8 +76,10 @@ inline ProcessRun RunProcess(const std::string& exe, const std::vector<std::stri
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
     const HANDLE in = ::CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr);
     std::string commandLine = quoted(exe);
-    for (const auto& a : args)
-        commandLine += " " + quoted(a);
+    for (const auto& a : args) {
+        commandLine += ' ';
+        commandLine += quoted(a);
+    }
     STARTUPINFOA si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
