@@ -32,3 +32,14 @@ cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake 
 cmake --build build-windows -j"$jobs" --target quelmar-cli core_tests cli_tests hold_file
 ctest --test-dir build-windows --output-on-failure -j"$jobs"
 bash scripts/compare-windows-cli.sh build/quelmar-cli build-windows/quelmar-cli.exe build-windows/compare
+
+# The Windows zip: quelmar-cli.exe with the demo set, run from where it was unpacked.
+rm -rf build-windows/package-test build-windows/quelmar-*.zip
+(cd build-windows && cpack -G ZIP >/dev/null)
+zip=$(ls build-windows/quelmar-*.zip)
+mkdir -p build-windows/package-test
+(cd build-windows/package-test && cmake -E tar xf "../$(basename "$zip")")
+top=$(ls -d build-windows/package-test/*/)
+out=$(wine "$top/bin/quelmar-cli.exe" --data-path "$top/share/quelmar/demo/data" check </dev/null)
+[ "$out" = "Syntax check: no errors found" ] || { echo "zip: check gave: $out" >&2; exit 1; }
+echo "zip: $(basename "$zip") holds quelmar-cli.exe and the demo set, which it finds from bin/"

@@ -12,7 +12,8 @@ else
   export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu"
 fi
 ctest --test-dir build --output-on-failure -j"$(nproc)"
-# The Windows build of the core and the CLI, under Wine.
+# The Debian package, and the Windows build of the core and the CLI under Wine.
+bash scripts/test-package.sh
 bash scripts/test-windows.sh
 # Every fuzz target for a short while on its seed corpus; a crash, hang, leak or
 # undefined behaviour fails the run.

@@ -109,7 +109,8 @@ StartupResult Form_Load(AppContext& ctx)
             path = unsavedChoice;
         } else {
             std::string text;
-            if (ReadWholeFile(dataPathFile, text))
+            // Read where it was just written: the state folder's, once there is one.
+            if (ReadWholeFile(ctx.SettingFile(msg::DataPathFile), text))
                 path = firstLine(text);
         }
         if (!isDir(path)) {

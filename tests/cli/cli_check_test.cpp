@@ -96,4 +96,24 @@ TEST(CliCheck, DataPathFromDatapathTxtAndProgramDirFromEnvironment)
     EXPECT_EQ(env.ExitStatus, 0) << env.Err;
 }
 
+TEST(CliCheck, DatapathTxtWithAWindowsPath)
+{
+    Example ex;
+#ifdef _WIN32
+    // The temporary folders are Windows paths ("C:\Users\...\data") here.
+    ASSERT_EQ(ex.Set.DataDir.substr(1, 2), ":\\");
+    ex.Set.Program("datapath.txt", ex.Set.DataDir + "\r\n");
+    auto run = RunCli({"--program-dir", ex.Set.ProgramDir, "check"});
+    EXPECT_EQ(run.ExitStatus, 0) << run.Err;
+    EXPECT_EQ(run.Out, "Syntax check: no errors found\n");
+#else
+    ex.Set.Program("datapath.txt", "C:\\Games\\Quelmar\\data\r\n");
+    auto run = RunCli({"--program-dir", ex.Set.ProgramDir, "check"});
+    EXPECT_EQ(run.ExitStatus, 2);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err, "quelmar-cli: the data path is a Windows path, which names no folder on this system: "
+                       "C:\\Games\\Quelmar\\data\n");
+#endif
+}
+
 } // namespace

@@ -138,6 +138,18 @@ TEST_F(Startup, QuitsAtOnceWithoutWritingAnything)
     }
 }
 
+TEST_F(Startup, WindowsDataPathIsRefusedWithItsOwnMessage)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "on Windows such a path names a folder";
+#endif
+    Set.Program("datapath.txt", "C:\\Games\\Quelmar\\data\r\n");
+    EXPECT_EQ(QuitCode(), 0);
+    ASSERT_EQ(UI.Messages.size(), 1u);
+    EXPECT_EQ(UI.Messages[0].Text, std::string(msg::ForeignDataPath) + "C:\\Games\\Quelmar\\data");
+    EXPECT_EQ(Ctx.Files.Count(), 0u);
+}
+
 TEST_F(Startup, OptionsChooseStyleAndMaximized)
 {
     PointDataPathAt(Set.DataDir);
