@@ -1,8 +1,5 @@
 #include "app/style_chooser.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include "app/context.h"
 #include "messages.h"
 #include "platform/platform.h"
@@ -23,22 +20,12 @@ bool endsWithCss(const std::string& name)
 std::vector<std::string> ListStyleFiles(const std::string& programDir)
 {
     std::vector<std::string> names;
-    // readdir gives the folder's own order, as the listing of the original program did.
-    DIR* dir = ::opendir(programDir.empty() ? "." : programDir.c_str());
-    if (!dir)
-        return names;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (!endsWithCss(name) || EqualsNoCase(name, msg::DefaultStyle))
-            continue;
-        // A folder that happens to be named like a style sheet is no style sheet.
-        struct stat st {};
-        const std::string path = platform::JoinPath(programDir.empty() ? std::string(".") : programDir, name);
-        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-            continue;
-        names.push_back(name);
+    // The folder's own order, as the listing of the original program gave it; a folder
+    // that happens to be named like a style sheet is no style sheet.
+    for (auto& name : platform::FolderFiles(programDir.empty() ? std::string(".") : programDir)) {
+        if (endsWithCss(name) && !EqualsNoCase(name, msg::DefaultStyle))
+            names.push_back(std::move(name));
     }
-    ::closedir(dir);
     return names;
 }
 

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
+#include <filesystem>
 
 #include "app/context.h"
 #include "data/cut_block.h"
@@ -12,6 +12,7 @@
 #include "data/read_structure.h"
 #include "editing/history.h"
 #include "messages.h"
+#include "platform/platform.h"
 #include "saving/disk_record.h"
 #include "saving/file_system.h"
 #include "saving/safe_save.h"
@@ -22,13 +23,7 @@ namespace quelmar {
 bool ReadWholeFile(const std::string& path, std::string& text, std::string* reason)
 {
     text.clear();
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        if (reason)
-            *reason = std::strerror(errno);
-        return false;
-    }
-    if (S_ISDIR(st.st_mode)) {
+    if (platform::IsFolder(path)) {
         if (reason)
             *reason = std::strerror(EISDIR);
         return false;
@@ -58,8 +53,8 @@ namespace {
 
 bool isFile(const std::string& path)
 {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    std::error_code ec;
+    return std::filesystem::exists(path, ec) && !std::filesystem::is_directory(path, ec);
 }
 
 void problem(AppContext& ctx, const std::string& text, const std::string& path, const std::string& reason)

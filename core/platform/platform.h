@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <vector>
 
 // The few things the program needs from the operating system that POSIX and Windows do
 // differently, each in one place: platform_posix.cpp and platform_windows.cpp. Paths are
@@ -30,6 +31,9 @@ std::string ExecutableDir();
 std::string ResolvePath(const std::string& path);
 bool IsFolder(const std::string& path);
 bool IsRegularFile(const std::string& path);
+// The names of the regular files in a folder, in the folder's own order (readdir,
+// FindFirstFile); none when it cannot be read.
+std::vector<std::string> FolderFiles(const std::string& dir);
 // Makes the folder and the folders above it; true when it exists afterwards.
 bool MakeFolders(const std::string& path);
 // Whether a new file can be made in `dir` (tried, not guessed from permission bits).

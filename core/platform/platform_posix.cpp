@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -66,6 +67,21 @@ bool IsRegularFile(const std::string& path)
 {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::vector<std::string> FolderFiles(const std::string& dir)
+{
+    std::vector<std::string> names;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d)
+        return names;
+    while (const dirent* entry = ::readdir(d)) {
+        std::string name = entry->d_name;
+        if (IsRegularFile(JoinPath(dir, name)))
+            names.push_back(std::move(name));
+    }
+    ::closedir(d);
+    return names;
 }
 
 bool MakeFolders(const std::string& path)

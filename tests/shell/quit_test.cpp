@@ -45,7 +45,7 @@ private slots:
         delete watch;
         QCOMPARE(seen.Count, 0);
         QVERIFY(!ran);
-        QVERIFY(!std::filesystem::exists(set.ProgramDir + "/options.txt"));
+        QVERIFY(!std::filesystem::exists(set.ProgramDir + quelmar::test::kSep + "options.txt"));
     }
 };
 

@@ -91,7 +91,7 @@ QRect linkRect(QWebEngineView* view, const QString& href)
 
 QUrl tempUrl(const TempDataSet& set)
 {
-    return QUrl::fromLocalFile(QString::fromStdString(set.ProgramDir + "/temp.html"));
+    return QUrl::fromLocalFile(QString::fromStdString(set.ProgramDir + quelmar::test::kSep + "temp.html"));
 }
 
 void clickRow(QListWidget* list, int row)
@@ -309,7 +309,7 @@ private slots:
     void vanishedDataPathTellsAndQuitsWithoutWriting()
     {
         GearSet gear;
-        gear.Set.Program("datapath.txt", gear.Set.Root + "/gone\r\n");
+        gear.Set.Program("datapath.txt", gear.Set.Root + quelmar::test::kSep + "gone\r\n");
         Form1 form(gear.Set.ProgramDir, "");
         SeenBox seen;
         AnswerBox(seen);
@@ -323,8 +323,8 @@ private slots:
         }
         QVERIFY(quit);
         QCOMPARE(seen.Text, DisplayText(msg::PathDoesntExist));
-        QVERIFY(!std::filesystem::exists(gear.Set.ProgramDir + "/temp.html"));
-        QVERIFY(!std::filesystem::exists(gear.Set.ProgramDir + "/options.txt"));
+        QVERIFY(!std::filesystem::exists(gear.Set.ProgramDir + quelmar::test::kSep + "temp.html"));
+        QVERIFY(!std::filesystem::exists(gear.Set.ProgramDir + quelmar::test::kSep + "options.txt"));
     }
 
     void startMaximizedShowsTheCheckMark()
