@@ -1,9 +1,10 @@
+#include <filesystem>
 #include <iostream>
-#include <unistd.h>
 
 #include "commands.h"
 #include "data/loader.h"
 #include "messages.h"
+#include "platform/platform.h"
 #include "tools/full_check.h"
 #include "tools/ignore_file.h"
 #include "tools/problem_report.h"
@@ -12,18 +13,12 @@ namespace quelmar::cli {
 
 namespace {
 
-std::string currentFolder()
-{
-    std::string buf(4096, '\0');
-    if (!::getcwd(buf.data(), buf.size()))
-        return std::string();
-    buf.resize(std::char_traits<char>::length(buf.c_str()));
-    return buf;
-}
+std::string currentFolder() { return platform::CurrentFolder(); }
 
 bool fileExists(const std::string& path)
 {
-    return ::access(path.c_str(), F_OK) == 0;
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
 }
 
 } // namespace

@@ -51,6 +51,12 @@ compare_set() {
   done <"$source/program/files.cfg"
   both "$set" start-page start-page
   both "$set" links links
+  both "$set" check-all check-all
+  for form in text gcc json github; do
+    both "$set" "check-all-$form" check-all --format "$form"
+  done
+  both "$set" check--all check --all
+  both "$set" links--all links --all
   local f=1
   while cli linux "$set" "list-$f" list "$f" && [ "$(cat "$work/linux/out/$set/list-$f.status")" = 0 ]; do
     cli windows "$set" "list-$f" list "$f"

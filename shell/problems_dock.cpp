@@ -294,7 +294,7 @@ void ShowProblem(Form1& form, const Problem& problem)
     const std::string idPath = at.IdPath;
     const int fieldPosition = at.FieldPosition;
     const std::string name = at.FieldName;
-    const std::string pagePath = ctx.ProgramFile(msg::TempHtml);
+    const std::string pagePath = ctx.StateFile(msg::TempHtml);
     *once = QObject::connect(form.IE, &QWebEngineView::loadFinished, form.IE, [once, page, idPath, fieldPosition, name, pagePath](bool) {
         QObject::disconnect(*once);
         std::string html;

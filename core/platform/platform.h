@@ -18,12 +18,33 @@ inline constexpr char kPathSeparator = '\\';
 inline constexpr char kPathSeparator = '/';
 #endif
 
+// Whether `c` separates a path's parts: '/' everywhere, and '\\' on Windows too.
+inline bool IsPathSeparator(char c)
+{
+#ifdef _WIN32
+    return c == '/' || c == '\\';
+#else
+    return c == '/';
+#endif
+}
+// Where the last separator of `path` stands; npos when there is none.
+inline std::size_t LastSeparator(const std::string& path)
+{
+#ifdef _WIN32
+    return path.find_last_of("/\\");
+#else
+    return path.rfind('/');
+#endif
+}
+
 // `name` in the folder `dir`, joined with the platform's separator.
 std::string JoinPath(const std::string& dir, const std::string& name);
 // A path written for the other platform (a Windows path such as "C:\Games\data" on POSIX),
 // which cannot name a folder here.
 bool IsForeignPath(const std::string& path);
 
+// The current working folder; "" when it cannot be found.
+std::string CurrentFolder();
 // The folder of the running executable; "." when it cannot be found.
 std::string ExecutableDir();
 // The full path the given one ends at (links followed where the platform has them); the

@@ -36,6 +36,15 @@ bool IsForeignPath(const std::string& path)
     return drive || path.find('\\') != std::string::npos;
 }
 
+std::string CurrentFolder()
+{
+    std::string buf(4096, '\0');
+    if (!::getcwd(buf.data(), buf.size()))
+        return std::string();
+    buf.resize(std::char_traits<char>::length(buf.c_str()));
+    return buf;
+}
+
 std::string ExecutableDir()
 {
     char buf[PATH_MAX];

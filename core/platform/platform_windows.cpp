@@ -68,6 +68,17 @@ std::string JoinPath(const std::string& dir, const std::string& name)
 
 bool IsForeignPath(const std::string&) { return false; }
 
+std::string CurrentFolder()
+{
+    const DWORD n = ::GetCurrentDirectoryA(0, nullptr);
+    std::string buf(n, '\0');
+    const DWORD got = n ? ::GetCurrentDirectoryA(n, buf.data()) : 0;
+    if (got == 0 || got >= n)
+        return std::string();
+    buf.resize(got);
+    return buf;
+}
+
 std::string ExecutableDir()
 {
     std::vector<char> buf(MAX_PATH);

@@ -10,6 +10,7 @@
 #include "data/loader.h"
 #include "data/problem_sink.h"
 #include "messages.h"
+#include "platform/platform.h"
 #include "text/append_number.h"
 #include "tools/field_source.h"
 #include "tools/link_check.h"
@@ -20,7 +21,7 @@ namespace {
 
 std::string baseName(const std::string& path)
 {
-    const auto slash = path.find_last_of('/');
+    const auto slash = platform::LastSeparator(path);
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "messages.h"
+#include "platform/platform.h"
 
 namespace quelmar {
 
@@ -75,8 +76,8 @@ std::string DisplayPath(const std::string& path, const std::string& folder)
 {
     if (folder.empty())
         return path;
-    const std::size_t n = folder.back() == '/' ? folder.size() - 1 : folder.size();
-    if (path.size() > n + 1 && path.compare(0, n, folder, 0, n) == 0 && path[n] == '/')
+    const std::size_t n = platform::IsPathSeparator(folder.back()) ? folder.size() - 1 : folder.size();
+    if (path.size() > n + 1 && path.compare(0, n, folder, 0, n) == 0 && platform::IsPathSeparator(path[n]))
         return path.substr(n + 1);
     return path;
 }
@@ -269,7 +270,7 @@ void ProblemReport::Finish(const ReportTotals& totals)
         for (std::size_t i = 0; i < notes_.size(); ++i) {
             o += i > 0 ? ",\n{" : "\n{";
             o += "\"kind\":\"note\"";
-            jsonField(o, "file", notes_[i].Path.substr(notes_[i].Path.rfind('/') + 1));
+            jsonField(o, "file", notes_[i].Path.substr(platform::LastSeparator(notes_[i].Path) + 1));
             jsonField(o, "path", notes_[i].Path);
             if (notes_[i].Line > 0)
                 o += ",\"line\":" + std::to_string(notes_[i].Line);
