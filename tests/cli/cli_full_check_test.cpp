@@ -7,6 +7,7 @@
 
 using quelmar::test::FullCheckSet;
 using quelmar::test::InFolder;
+using quelmar::test::kSep;
 using quelmar::test::JsonValue;
 using quelmar::test::RunCli;
 
@@ -67,7 +68,7 @@ TEST(CliFullCheck, JsonReportParsesAndCarriesWhatAppliesToEachKind)
     for (const JsonValue& p : problems) {
         const std::string kind = p["kind"].S;
         EXPECT_TRUE(p.Has("file") && p.Has("path") && p.Has("message"));
-        EXPECT_EQ(p["path"].S.rfind(set.Root + "/", 0), 0u) << p["path"].S;
+        EXPECT_EQ(p["path"].S.rfind(set.Root + kSep, 0), 0u) << p["path"].S;
         if (kind == "syntax") {
             ++syntax;
             EXPECT_TRUE(p.Has("line") && p.Has("expected") && p.Has("block") && p.Has("text"));
@@ -131,7 +132,7 @@ TEST(CliFullCheck, CannotRunExitsTwo)
     EXPECT_EQ(RunCli(argsOf({"check-all", "--format", "xml"})).ExitStatus, 2);
     EXPECT_EQ(RunCli(argsOf({"check-all", "--ignore", "no-such-file.txt"})).ExitStatus, 2);
     EXPECT_EQ(RunCli(argsOf({"check-all", "extra"})).ExitStatus, 2);
-    std::filesystem::remove(set.Set.ProgramDir + "/files.cfg");
+    std::filesystem::remove(set.Set.ProgramDir + kSep + "files.cfg");
     const auto run = RunCli(argsOf({"check-all"}));
     EXPECT_EQ(run.ExitStatus, 2);
     EXPECT_NE(run.Err.find("files.cfg"), std::string::npos) << run.Err;
@@ -151,16 +152,16 @@ TEST(CliFullCheck, IgnoreFileInTheProgramFolderSilencesAndReportsStaleRules)
     EXPECT_EQ(run.Out.find("items.dat:6:"), std::string::npos);
     EXPECT_EQ(run.Out.find("creatures.dat:9:"), std::string::npos);
     EXPECT_EQ(run.Out.find("spells.dat (99)"), std::string::npos);
-    EXPECT_NE(run.Out.find("program/quelmar-ignore.txt:5: note: this ignore rule matches no problem: spells.dat:2\n"),
+    EXPECT_NE(run.Out.find("program" + kSep + "quelmar-ignore.txt:5: note: this ignore rule matches no problem: spells.dat:2\n"),
               std::string::npos)
         << run.Out;
     EXPECT_NE(run.Out.find("problems: 7, silenced: 3, files: 4, lines checked: 33\n"), std::string::npos) << run.Out;
 
     // --ignore names another file; silencing everything leaves exit status 0.
     set.Set.Program("all.txt", "items.dat:5\nitems.dat:6\nitems.dat:7\ncreatures.dat:9\ncreatures.dat:15\n"
-                               "ghosts.dat:*:Couldn't find the file ghosts.dat in " + set.Root + "/data.\n"
-                               "broken.dat:4\nnodef.cfg:*:Couldn't read the definition file " + set.Root +
-                               "/program/nodef.cfg: No such file or directory: The file is not loaded.\n"
+                               "ghosts.dat:*:Couldn't find the file ghosts.dat in " + set.Root + kSep + "data.\n"
+                               "broken.dat:4\nnodef.cfg:*:Couldn't read the definition file " + set.Root + kSep +
+                               "program" + kSep + "nodef.cfg: No such file or directory: The file is not loaded.\n"
                                "link creatures.dat 10 item\nlink creatures.dat 11 power\n");
     const auto all = RunCli(argsOf({"check-all", "--ignore", "program/all.txt"}));
     EXPECT_EQ(all.ExitStatus, 0) << all.Out;

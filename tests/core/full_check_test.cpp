@@ -11,6 +11,7 @@
 #include "view/page.h"
 
 using namespace quelmar;
+using quelmar::test::kSep;
 using quelmar::test::FullCheckSet;
 using quelmar::test::ScriptedUI;
 
@@ -25,8 +26,8 @@ struct Checked {
 
     explicit Checked(FullCheckOptions options = {})
     {
-        Ctx.ProgramDir = Set.Root + "/program";
-        Ctx.DataPath = Set.Root + "/data";
+        Ctx.ProgramDir = Set.Root + kSep + "program";
+        Ctx.DataPath = Set.Root + kSep + "data";
         Summary = RunFullCheck(Ctx, options, [this](const Problem& p) { Problems.push_back(p); });
     }
 };
@@ -63,7 +64,7 @@ TEST(FullCheck, CollectsEveryProblemInReadingOrderAndShowsNothing)
     EXPECT_EQ(nested.Element.str(), "10");
     EXPECT_EQ(nested.Field.str(), "item");
     EXPECT_EQ(nested.FileNode.str(), "creatures.dat");
-    EXPECT_EQ(nested.Path.str(), c.Set.Root + "/data/creatures.dat");
+    EXPECT_EQ(nested.Path.str(), c.Set.Root + kSep + "data" + kSep + "creatures.dat");
     EXPECT_EQ(c.Problems[4].Block.str(), "creatures.dat");
     // The nested block ran past the data's end and failed its element's list with it: the
     // desktop program shows the message twice, the check reports one failed block.

@@ -114,9 +114,10 @@ public:
         thread_ = std::thread([this, path, ms] {
             Run = quelmar::test::RunProcess(QUELMAR_HOLD_FILE_PATH, {path, std::to_string(ms), ready_});
         });
-        for (int n = 0; n < 500 && !platform::IsRegularFile(ready_); ++n)
+        // hold_file may still have the ready file open for a moment after it appears.
+        std::error_code ec;
+        for (int n = 0; n < 500 && !(platform::IsRegularFile(ready_) && std::filesystem::remove(ready_, ec)); ++n)
             platform::SleepMilliseconds(10);
-        std::filesystem::remove(ready_);
     }
     ~HeldFile() { Wait(); }
     void Wait()

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "fixture.h"
 
@@ -29,12 +28,28 @@ struct FullCheckSet {
         return ReadFile(QUELMAR_TEST_DATA_DIR "/full_check/expected/" + name);
     }
 
-    // `text` with the set's folder written as @ROOT@, as the golden files hold it.
+    // `text` with the set's folder written as @ROOT@, as the golden files hold it; on
+    // Windows also every separator as '/' (in JSON the escaped "\\\\" too), so that one
+    // golden file serves both platforms.
     std::string Portable(std::string text) const
     {
-        for (std::size_t at = text.find(Root); at != std::string::npos; at = text.find(Root, at))
-            text.replace(at, Root.size(), "@ROOT@");
+        replaceAll(text, Root, "@ROOT@");
+#ifdef _WIN32
+        std::string escapedRoot;
+        for (char c : Root)
+            escapedRoot += c == '\\' ? std::string("\\\\") : std::string(1, c);
+        replaceAll(text, escapedRoot, "@ROOT@");
+        replaceAll(text, "\\\\", "/");
+        replaceAll(text, "\\", "/");
+#endif
         return text;
+    }
+
+private:
+    static void replaceAll(std::string& text, const std::string& from, const std::string& to)
+    {
+        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
     }
 };
 
