@@ -16,14 +16,15 @@ for f in ./usr/bin/quelmar-cli ./usr/bin/quelmar-viewer ./usr/share/applications
   grep -qx "$f" "$work/contents.txt" || { echo "package: $f is missing" >&2; exit 1; }
 done
 
-root=$work/root
+# Unpacked under /tmp, which the user nobody can reach wherever this checkout lies.
+root=$(mktemp -d /tmp/quelmar-package.XXXXXX)
+home=$(mktemp -d /tmp/quelmar-home.XXXXXX)
+trap 'chmod -R u+w "$root" 2>/dev/null; rm -rf "$root" "$home"' EXIT
+chmod 755 "$root" "$home"
 dpkg-deb -x "$deb" "$root"
-root=$(realpath "$root")
 program=$root/usr/share/quelmar/demo/program
 [ "$(tr -d '\r' <"$program/datapath.txt")" = /usr/share/quelmar/demo/data ] ||
   { echo "package: datapath.txt does not name the installed demo data" >&2; exit 1; }
-home=$(mktemp -d)
-chmod 755 "$home"
 run() {
   if [ "$(id -u)" -eq 0 ]; then
     chown -R nobody "$home"
@@ -39,6 +40,4 @@ run "$root/usr/bin/quelmar-cli" --data-path "$root/usr/share/quelmar/demo/data" 
 cmp -s "$work/page.html" "$home/.local/state/quelmar/temp.html" ||
   { echo "package: the page was not written to the user's state folder" >&2; exit 1; }
 [ ! -e "$program/temp.html" ] || { echo "package: temp.html written into the installed program folder" >&2; exit 1; }
-chmod -R u+w "$root" 2>/dev/null || true
-rm -rf "$home"
 echo "package: $(basename "$deb") holds both programs, the desktop entry, the icon and the demo set; installed, it writes to the user's state folder"
