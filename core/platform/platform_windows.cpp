@@ -337,16 +337,12 @@ bool IsReadOnly(const std::string& path)
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY);
 }
 
-LinkResult HardLink(const std::string& from, const std::string& to, std::string& reason)
+LinkResult HardLink(const std::string&, const std::string&, std::string&)
 {
-    if (::CreateHardLinkW(wide(to).c_str(), wide(from).c_str(), nullptr))
-        return LinkResult::Done;
-    const DWORD err = ::GetLastError();
-    if (err == ERROR_NOT_SAME_DEVICE || err == ERROR_INVALID_FUNCTION || err == ERROR_NOT_SUPPORTED ||
-        err == ERROR_TOO_MANY_LINKS || err == ERROR_ACCESS_DENIED)
-        return LinkResult::Unsupported;
-    reason = systemReason(err);
-    return LinkResult::Failed;
+    // The save's backup is never a second name here: while the game or an editor holds the
+    // data file open, a second name of it could not be removed again after a failed save,
+    // and the next save would find a hard-linked file. The save makes a copy instead.
+    return LinkResult::Unsupported;
 }
 
 bool FlushFolder(const std::string&, std::string&) { return true; }

@@ -176,7 +176,7 @@ void writeIntoExisting(FileSystem& fs, const std::string& path, const std::strin
 
 std::string FolderOf(const std::string& path)
 {
-    const auto slash = path.rfind(platform::kPathSeparator);
+    const auto slash = platform::LastSeparator(path);
     if (slash == std::string::npos)
         return std::string();
     return slash == 0 ? std::string("/") : path.substr(0, slash);

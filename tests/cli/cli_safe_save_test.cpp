@@ -2,8 +2,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "example_copy.h"
 #include "fixture.h"
@@ -18,6 +16,12 @@ using Example = quelmar::test::ExampleCopy;
 
 // The questions of a save are printed and answered No (nothing written, exit 1) unless
 // --force answers them Yes.
+#ifdef _WIN32
+#define kSeparator "\\"
+#else
+#define kSeparator "/"
+#endif
+
 TEST(CliSaveQuestions, ReadOnlyAndHardLinkedFilesNeedForce)
 {
     struct Case {
@@ -27,11 +31,11 @@ TEST(CliSaveQuestions, ReadOnlyAndHardLinkedFilesNeedForce)
         const char* Declined;
     };
     const Case cases[] = {
-        {"read-only", [](Example& ex) { ::chmod((ex.Set.DataDir + "/weapons.dat").c_str(), 0444); },
-         "/weapons.dat is read-only. Save anyway? [Yes / No]\n", "-> No\n"},
+        {"read-only", [](Example& ex) { quelmar::test::MakeReadOnly(ex.Set.DataDir + quelmar::test::kSep + "weapons.dat"); },
+         kSeparator "weapons.dat is read-only. Save anyway? [Yes / No]\n", "-> No\n"},
         {"hard link",
-         [](Example& ex) { ::link((ex.Set.DataDir + "/weapons.dat").c_str(), (ex.Set.Root + "/deployed").c_str()); },
-         "/weapons.dat has further names (hard links): 1.\n", "-> Cancel\n"},
+         [](Example& ex) { quelmar::test::HardLink(ex.Set.DataDir + quelmar::test::kSep + "weapons.dat", ex.Set.Root + quelmar::test::kSep + "deployed"); },
+         kSeparator "weapons.dat has further names (hard links): 1.\n", "-> Cancel\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -43,7 +47,7 @@ TEST(CliSaveQuestions, ReadOnlyAndHardLinkedFilesNeedForce)
         EXPECT_NE(run.Out.find(ex.Set.DataDir + c.Question), std::string::npos) << run.Out;
         EXPECT_NE(run.Out.find(c.Declined), std::string::npos) << run.Out;
         EXPECT_EQ(run.Out.find("Done."), std::string::npos);
-        EXPECT_FALSE(std::filesystem::exists(ex.Set.DataDir + "/weapons.dat.bak"));
+        EXPECT_FALSE(std::filesystem::exists(ex.Set.DataDir + quelmar::test::kSep + "weapons.dat.bak"));
 
         run = RunCli(ex.Args({"save", "--force", "1"}));
         EXPECT_EQ(run.ExitStatus, 0) << run.Err;
@@ -56,14 +60,17 @@ TEST(CliSaveQuestions, ReadOnlyAndHardLinkedFilesNeedForce)
 // another file.
 TEST(CliSaveQuestions, ForceDoesNotOverrideALockOrARefusal)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "not on Windows: the lock is held by flock(1)";
+#endif
     Example ex;
-    const std::string lockPath = ex.Set.DataDir + "/weapons.dat.lock";
+    const std::string lockPath = ex.Set.DataDir + quelmar::test::kSep + "weapons.dat.lock";
     // The lock is held by a process of its own: flock(1) keeps it while it sleeps.
     const std::string command = "flock -n " + lockPath + " sleep 3 & sleep 0.5";
     ASSERT_EQ(std::system(command.c_str()), 0);
     auto run = RunCli(ex.Args({"save", "1", "--force"}));
     EXPECT_EQ(run.ExitStatus, 1) << run.Err;
-    EXPECT_EQ(run.Out, ex.Set.DataDir + "/weapons.dat is being saved by another program. Try again.\n");
+    EXPECT_EQ(run.Out, ex.Set.DataDir + quelmar::test::kSep + "weapons.dat is being saved by another program. Try again.\n");
 
     std::string definition = ex.Set.ReadProgram("kinds.cfg");
     definition.replace(definition.find("kinds.dat"), 9, "weapons.dat");

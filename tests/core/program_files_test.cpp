@@ -4,8 +4,10 @@
 
 #include <filesystem>
 #include <functional>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "app/options.h"
 #include "app/startup.h"
@@ -30,9 +32,12 @@ namespace fs = std::filesystem;
 // program's file; the file it pointed to keeps its bytes.
 TEST(ProgramFiles, ALinkAtTheirNameIsReplacedNotFollowed)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "not on Windows: MinGW's library makes no symbolic links";
+#endif
     WeaponSet s;
     ASSERT_TRUE(s.Loaded);
-    const std::string victim = s.Set.Root + "/victim.txt";
+    const std::string victim = s.Set.Root + quelmar::test::kSep + "victim.txt";
     quelmar::test::WriteFile(victim, "keep me\r\n");
     struct Case {
         const char* Name;
@@ -85,7 +90,7 @@ TEST(ProgramFiles, SyntaxCheckReportsAHeaderNamingAnotherFile)
     s.Ctx.CommandLine = msg::CheckAll;
     EXPECT_FALSE(LoadAllFiles(s.Ctx));
     EXPECT_EQ(s.UI.Texts(), std::vector<std::string>{std::string(msg::HeaderNotOwnFile) + "../kinds.txt (" +
-                                                     s.Set.DataDir + "/kinds.dat)"});
+                                                     s.Set.DataDir + quelmar::test::kSep + "kinds.dat)"});
     EXPECT_EQ(s.Ctx.ReadFailures, 1);
 }
 
@@ -93,9 +98,12 @@ TEST(ProgramFiles, SyntaxCheckReportsAHeaderNamingAnotherFile)
 // save goes ahead and removes the file.
 TEST(ProgramFiles, TheLockOfAProgramThatDiedHoldsNothing)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "not on Windows: the program that dies is a child made with fork";
+#else
     WeaponSet s;
     ASSERT_TRUE(s.Loaded);
-    const std::string lock = s.Set.DataDir + "/weapons.dat.lock";
+    const std::string lock = s.Set.DataDir + quelmar::test::kSep + "weapons.dat.lock";
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -109,6 +117,7 @@ TEST(ProgramFiles, TheLockOfAProgramThatDiedHoldsNothing)
     EXPECT_TRUE(SaveFileNode(s.Ctx, 1, true));
     EXPECT_EQ(s.UI.Texts(), std::vector<std::string>{msg::Done});
     EXPECT_FALSE(fs::exists(lock));
+#endif
 }
 
 } // namespace

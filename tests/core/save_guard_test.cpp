@@ -6,9 +6,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <sys/stat.h>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "app/context.h"
 #include "data/loader.h"
@@ -49,7 +50,7 @@ struct GuardSet : quelmar::test::ExampleCopy {
         Ctx.Files.Item(1)->Sub(1).Entries.Item(2).Value = "Dagger";
         Expected = BuildSaveText(Ctx, *Ctx.Files.Item(1));
     }
-    std::string Path() const { return Set.DataDir + "/weapons.dat"; }
+    std::string Path() const { return Set.DataDir + quelmar::test::kSep + "weapons.dat"; }
     std::vector<std::string> Folder() const { return DataFolder(); }
 };
 
@@ -79,11 +80,11 @@ const GuardCase kGuardCases[] = {
          s.Set.Data("weapons.dat", same);
      },
      {}, "", "", true, ""},
-    {"ReadOnlyAnsweredNo", [](GuardSet& s) { ::chmod(s.Path().c_str(), 0444); }, {1}, " is read-only. Save anyway?",
+    {"ReadOnlyAnsweredNo", [](GuardSet& s) { quelmar::test::MakeReadOnly(s.Path()); }, {1}, " is read-only. Save anyway?",
      "-", false, "original"},
-    {"ReadOnlyAnsweredYes", [](GuardSet& s) { ::chmod(s.Path().c_str(), 0444); }, {0},
+    {"ReadOnlyAnsweredYes", [](GuardSet& s) { quelmar::test::MakeReadOnly(s.Path()); }, {0},
      " is read-only. Save anyway?", "", true, ""},
-    {"HardLinkCancelled", [](GuardSet& s) { ::link(s.Path().c_str(), (s.Set.Root + "/other-name").c_str()); }, {2},
+    {"HardLinkCancelled", [](GuardSet& s) { quelmar::test::HardLink(s.Path(), s.Set.Root + quelmar::test::kSep + "other-name"); }, {2},
      " has further names (hard links): 1.", "-", false, "original"},
     {"SaveLockHeldByAnother",
      [](GuardSet& s) {
@@ -98,10 +99,14 @@ const GuardCase kGuardCases[] = {
     {"HeaderWithAPathOutside", [](GuardSet& s) { s.Ctx.Files.Item(1)->Name = "../../x.txt"; }, {}, "",
      "Couldn't save ../../x.txt: the definition's header names the file ../../x.txt", false, "original"},
     {"HeaderWithAnAbsolutePath", [](GuardSet& s) { s.Ctx.Files.Item(1)->Name = s.Path(); }, {}, "",
+#ifdef _WIN32
+     "Couldn't save C:\\", false, "original"},
+#else
      "Couldn't save /", false, "original"},
+#endif
     {"HeaderDifferingInLetterCaseSavesTheFileItWasReadFrom",
      [](GuardSet& s) {
-         std::string definition = ReadFile(s.Set.ProgramDir + "/weapons.cfg");
+         std::string definition = ReadFile(s.Set.ProgramDir + quelmar::test::kSep + "weapons.cfg");
          definition.replace(definition.find("weapons.dat"), 11, "Weapons.DAT");
          s.Set.Program("weapons.cfg", definition);
          s.Ctx.Files.Clear();
@@ -165,8 +170,8 @@ TEST(SaveGuardLinks, WriteIntoKeepsTheLinkAndBreakGivesTheFileItsOwnText)
 {
     for (const int answer : {0, 1}) {
         GuardSet s;
-        const std::string other = s.Set.Root + "/other-name";
-        ASSERT_EQ(::link(s.Path().c_str(), other.c_str()), 0);
+        const std::string other = s.Set.Root + quelmar::test::kSep + "other-name";
+        ASSERT_EQ(quelmar::test::HardLink(s.Path(), other), 0);
         s.UI.ButtonAnswers = {answer};
         ASSERT_TRUE(menFileSave(s.Ctx)) << answer;
         ASSERT_EQ(s.UI.Questions.size(), 1u);
@@ -175,9 +180,12 @@ TEST(SaveGuardLinks, WriteIntoKeepsTheLinkAndBreakGivesTheFileItsOwnText)
         EXPECT_EQ(ReadFile(s.Path()), s.Expected);
         EXPECT_EQ(ReadFile(other), answer == 0 ? s.Expected : s.Original) << answer;
         EXPECT_EQ(ReadFile(s.Path() + ".bak"), s.Original);
-        struct stat bak {};
-        ASSERT_EQ(::stat((s.Path() + ".bak").c_str(), &bak), 0);
-        EXPECT_EQ(bak.st_nlink, answer == 0 ? 1u : 2u) << "with a broken link the backup is the old file itself";
+#ifdef _WIN32
+        // Windows: the backup is always a copy (core/platform/platform_windows.cpp, HardLink).
+        EXPECT_EQ(std::filesystem::hard_link_count(s.Path() + ".bak"), 1u);
+#else
+        EXPECT_EQ(std::filesystem::hard_link_count(s.Path() + ".bak"), answer == 0 ? 1u : 2u) << "with a broken link the backup is the old file itself";
+#endif
         EXPECT_EQ(s.Folder(), kFolder);
     }
 }
@@ -187,6 +195,9 @@ TEST(SaveGuardLinks, WriteIntoKeepsTheLinkAndBreakGivesTheFileItsOwnText)
 // then the folder flushed.
 TEST(SaveGuardOrder, NewFileThenBackupLinkThenRenamesThenTheFolder)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "not on Windows: its backup is always a copy, whose order WithoutHardLinksTheBackupIsACopy tests";
+#endif
     GuardSet s;
     s.FS.Log.clear();
     ASSERT_TRUE(menFileSave(s.Ctx));
@@ -222,6 +233,9 @@ TEST(SaveGuardOrder, WithoutHardLinksTheBackupIsACopy)
 // told to try again; no temporary name is ever shared, and no save fails for another reason.
 TEST(SaveGuardConcurrent, SavesOfOneFileAtOnceNeverMixUp)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "not on Windows: the savers are children made with fork";
+#else
     GuardSet s;
     std::vector<pid_t> savers;
     for (int t = 0; t < 6; ++t) {
@@ -254,6 +268,7 @@ TEST(SaveGuardConcurrent, SavesOfOneFileAtOnceNeverMixUp)
     }
     EXPECT_EQ(ReadFile(s.Path()).find("Saver") != std::string::npos, true);
     EXPECT_EQ(s.Folder(), kFolder);
+#endif
 }
 
 } // namespace

@@ -161,8 +161,8 @@ TEST(SavePlatformWindows, FileHeldByAnotherProgramIsTriedAgainAndThenNamed)
         EXPECT_EQ(held.Run.ExitStatus, 0);
         EXPECT_EQ(s.UI.Texts(), std::vector<std::string>{msg::CouldntSave + path + ": " + msg::HeldByOtherProgram});
         EXPECT_EQ(s.Set.ReadData("t.dat"), kData);
-        // The backup is written before the replace; no new file is left behind.
-        EXPECT_EQ(dataFolder(s), (std::vector<std::string>{"t.dat", "t.dat.bak"}));
+        // The backup takes its place only after the replace; no new file is left behind.
+        EXPECT_EQ(dataFolder(s), std::vector<std::string>{"t.dat"});
         // Once the program has let go, the save works.
         s.UI.Messages.clear();
         EXPECT_TRUE(menFileSave(s.Ctx));
@@ -178,6 +178,8 @@ TEST_P(SavePlatformAttributes, AreKeptByTheSavedFile)
     ASSERT_FALSE(s.Load("t", kDef, kData));
     const std::string path = s.Set.DataDir + kSep + "t.dat";
     ASSERT_TRUE(::SetFileAttributesA(path.c_str(), GetParam()));
+    if (GetParam() & FILE_ATTRIBUTE_READONLY)
+        s.UI.ButtonAnswers = {0};  // "… is read-only. Save anyway?" Yes
     s.File(1).Sub(1).Entries.Item(1).Value = "b";
     s.Ctx.ShownFileIndex = 1;
 

@@ -144,6 +144,7 @@ TEST_F(Startup, WindowsDataPathIsRefusedWithItsOwnMessage)
     GTEST_SKIP() << "on Windows such a path names a folder";
 #endif
     Set.Program("datapath.txt", "C:\\Games\\Quelmar\\data\r\n");
+    UI.FolderAnswers = {""};  // then the folder dialog, as for any folder that is not there
     EXPECT_EQ(QuitCode(), 0);
     ASSERT_EQ(UI.Messages.size(), 1u);
     EXPECT_EQ(UI.Messages[0].Text, std::string(msg::ForeignDataPath) + "C:\\Games\\Quelmar\\data");

@@ -216,7 +216,7 @@ TEST_P(DiscardQuestion, CancelKeepsDiscardDropsSaveWritesFirst)
         Editing s;
         s.UI.EditorAnswers = {{false, "Unsaved"}};
         s.Go("edit2at1-1:///");
-        const std::string onDisk = ReadFile(s.Set.DataDir + "/weapons.dat");
+        const std::string onDisk = ReadFile(s.Set.DataDir + quelmar::test::kSep + "weapons.dat");
         s.UI.ButtonAnswers = {answer};
         s.UI.Messages.clear();
         const bool thrownAway = GetParam().Run(s);
@@ -232,7 +232,7 @@ TEST_P(DiscardQuestion, CancelKeepsDiscardDropsSaveWritesFirst)
         if (answer == 2) {
             EXPECT_EQ(s.Value(1, 2), "Unsaved");
         }
-        const std::string now = ReadFile(s.Set.DataDir + "/weapons.dat");
+        const std::string now = ReadFile(s.Set.DataDir + quelmar::test::kSep + "weapons.dat");
         if (answer == 0) {
             EXPECT_NE(now.find("Unsaved;//name"), std::string::npos);
         } else {
@@ -269,8 +269,8 @@ TEST(SaveAll, SavesEveryChangedFileAndSaysDoneOnce)
     EXPECT_TRUE(menSaveAllChanged(s.Ctx));
     EXPECT_EQ(s.UI.Texts(), std::vector<std::string>{msg::Done});
     EXPECT_FALSE(s.Changed());
-    EXPECT_NE(ReadFile(s.Set.DataDir + "/weapons.dat").find("W;//name"), std::string::npos);
-    EXPECT_NE(ReadFile(s.Set.DataDir + "/kinds.dat").find("9;"), std::string::npos);
+    EXPECT_NE(ReadFile(s.Set.DataDir + quelmar::test::kSep + "weapons.dat").find("W;//name"), std::string::npos);
+    EXPECT_NE(ReadFile(s.Set.DataDir + quelmar::test::kSep + "kinds.dat").find("9;"), std::string::npos);
 }
 
 // A page built from the tree of an earlier load: its links never act on the new tree.
@@ -323,12 +323,12 @@ TEST(ReadAgain, OnlyTheChangedFileIsReadAgainAndOtherEditsStay)
     ASSERT_TRUE(menFileSave(s.Ctx));
     const std::string kinds = DumpFiles(s.Ctx.Files).substr(DumpFiles(s.Ctx.Files).find("[kinds.dat"));
 
-    std::string data = ReadFile(s.Set.DataDir + "/weapons.dat");
+    std::string data = ReadFile(s.Set.DataDir + quelmar::test::kSep + "weapons.dat");
     data.replace(data.find("Mine;"), 5, "Theirs;");
     s.Set.Data("weapons.dat", data);
     s.UI.Messages.clear();
     s.UI.Navigations.clear();
-    ASSERT_TRUE(ReadFileAgain(s.Ctx, s.Set.DataDir + "/weapons.dat"));
+    ASSERT_TRUE(ReadFileAgain(s.Ctx, s.Set.DataDir + quelmar::test::kSep + "weapons.dat"));
     EXPECT_TRUE(s.UI.Messages.empty());
     EXPECT_TRUE(s.UI.Questions.empty()) << "no unsaved change of this file is thrown away";
     EXPECT_EQ(s.Value(1, 2), "Theirs");

@@ -44,6 +44,22 @@ inline void WriteFile(const std::string& path, const std::string& bytes)
     out << bytes;
 }
 
+// Takes every write permission of a file (the read-only attribute on Windows).
+inline void MakeReadOnly(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+}
+
+// Gives `from` the further name `to`; 0 on success, as link(2).
+inline int HardLink(const std::string& from, const std::string& to)
+{
+    std::error_code ec;
+    std::filesystem::create_hard_link(from, to, ec);
+    return ec ? -1 : 0;
+}
+
 // A program folder and a data folder in a fresh temporary directory, removed afterwards.
 class TempDataSet {
 public:
