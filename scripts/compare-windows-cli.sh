@@ -57,6 +57,9 @@ compare_set() {
   done
   both "$set" check--all check --all
   both "$set" links--all links --all
+  for text in a dragon 1 ";"; do
+    both "$set" "find-$text" find "$text"
+  done
   local f=1
   while cli linux "$set" "list-$f" list "$f" && [ "$(cat "$work/linux/out/$set/list-$f.status")" = 0 ]; do
     cli windows "$set" "list-$f" list "$f"
@@ -64,6 +67,7 @@ compare_set() {
     count=$(wc -l <"$work/linux/out/$set/list-$f.out")
     for ((e = 1; e <= count; e++)); do
       both "$set" "page-$f-$e" page "$f" "$e"
+      both "$set" "refs-$f-$e" refs "$f" "$e"
     done
     f=$((f + 1))
   done
