@@ -52,7 +52,7 @@ TEST(CliSaveKeepLayout, TheFlagAloneIsNoFile)
     auto run = RunCli(args);
     EXPECT_EQ(run.ExitStatus, 2);
     EXPECT_EQ(run.Err, "usage: quelmar-cli save F [--force] [--keep-layout]\n");
-    EXPECT_FALSE(std::filesystem::exists(ex.Set.DataDir + "/kinds.dat.bak"));
+    EXPECT_FALSE(std::filesystem::exists(ex.Set.DataDir + quelmar::test::kSep + "kinds.dat.bak"));
 }
 
 } // namespace

@@ -16,6 +16,9 @@ namespace {
 // exit status 2; a save writes nothing.
 TEST(CliMemory, AFailedAllocationEndsWithAMessageAndWritesNothing)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "not on Windows: the memory limit is set with ulimit -v in a POSIX shell";
+#endif
     TempDataSet set;
     std::string data;
     data.reserve(40u << 20);
@@ -39,7 +42,7 @@ TEST(CliMemory, AFailedAllocationEndsWithAMessageAndWritesNothing)
         EXPECT_EQ(run.ExitStatus, 2) << run.Out << run.Err;
         EXPECT_NE(run.Out.find(quelmar::msg::NotEnoughMemory), std::string::npos) << run.Out << run.Err;
         EXPECT_TRUE(set.ReadData("t.dat") == data);
-        EXPECT_FALSE(std::filesystem::exists(set.DataDir + "/t.dat.bak"));
+        EXPECT_FALSE(std::filesystem::exists(set.DataDir + quelmar::test::kSep + "t.dat.bak"));
     }
 }
 

@@ -247,7 +247,7 @@ TEST(KeepLayoutSave, AFileReadAgainKeepsItsNewLines)
     ASSERT_FALSE(s.Load("t", def, CrLf({"  1;//id", "  first", "E"})));
     const std::string changed = CrLf({"\t2 ;// new", "other line", "  3;//id", "x", "E ;end", "notes"});
     s.Set.Data("t.dat", changed);
-    ASSERT_TRUE(ReadFileAgain(s.Ctx, s.Set.DataDir + "/t.dat"));
+    ASSERT_TRUE(ReadFileAgain(s.Ctx, s.Set.DataDir + quelmar::test::kSep + "t.dat"));
     EXPECT_EQ(KeepLayoutText(s.Ctx, s.File(1)), changed);
     s.Ctx.KeepLayout = true;
     s.Ctx.ShownFileIndex = 1;

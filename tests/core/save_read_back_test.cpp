@@ -157,7 +157,7 @@ TEST(SaveReadBackMessage, NamesTheLineTheDefinitionLineAndTheField)
         s.UI.Messages.clear();
         EXPECT_FALSE(menFileSave(s.Ctx));
         ASSERT_EQ(s.UI.Messages.size(), 1u);
-        EXPECT_EQ(s.UI.Messages[0].Text, msg::CouldntSave + s.Set.DataDir + "/t.dat: " + msg::WouldNotReadBack +
+        EXPECT_EQ(s.UI.Messages[0].Text, msg::CouldntSave + s.Set.DataDir + quelmar::test::kSep + "t.dat: " + msg::WouldNotReadBack +
                                              c.difference + "." + msg::CrLf + msg::NothingWritten);
         EXPECT_EQ(s.Set.ReadData("t.dat"), c.data);
     }
