@@ -25,6 +25,17 @@ cli() {
   else
     wine "$windows_cli" --program-dir "$dir/program" --data-path "$dir/data" "$@" \
       >"$out/$label.out" 2>"$out/$label.err" </dev/null || status=$?
+    # On a busy machine Wine has once ended a program before it ran, with status 1 and no
+    # output. Such a run, where the Linux build said something, is made once more; a
+    # program that fails silently fails again.
+    local linux_out=$work/linux/out/$set/$label
+    if [ "$status" -ne 0 ] && [ ! -s "$out/$label.out" ] && [ ! -s "$out/$label.err" ] &&
+       { [ -s "$linux_out.out" ] || [ -s "$linux_out.err" ]; }; then
+      echo "compare: $set $label gave status $status and no output under Wine; run once more" >&2
+      status=0
+      wine "$windows_cli" --program-dir "$dir/program" --data-path "$dir/data" "$@" \
+        >"$out/$label.out" 2>"$out/$label.err" </dev/null || status=$?
+    fi
   fi
   echo "$status" >"$out/$label.status"
 }
