@@ -449,6 +449,12 @@ private slots:
             title = d->windowTitle();
             d->setDirectory(PathToQt(set.DataDir));
             d->selectFile(PathToQt(set.DataDir));
+            // The dialog reads folders in the background: on a busy machine the selection
+            // settles some time after it was asked for.
+            const QString wanted = QFileInfo(PathToQt(set.DataDir)).canonicalFilePath();
+            QTest::qWaitFor(
+                [&] { return !d->selectedFiles().isEmpty() && QFileInfo(d->selectedFiles().first()).canonicalFilePath() == wanted; },
+                5000);
             QMetaObject::invokeMethod(d, "accept");
         });
         const std::string chosen = ui.BrowseForFolder(msg::FolderPrompt);
