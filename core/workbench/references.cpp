@@ -80,9 +80,53 @@ bool OpenTablesTo(AppContext& ctx, const FieldRef& ref)
     return true;
 }
 
-void ShowFieldRef(AppContext& ctx, const FieldRef& ref)
+namespace {
+
+// A row of a search result or of a panel is kept while the user edits, adds and deletes;
+// its element may have moved since. The row names the element by id too: it leads to the
+// element that still carries that id (the nearest one to its old place), or nowhere when the
+// element is gone, never to whatever element took its old position.
+bool FollowMovedElement(AppContext& ctx, FieldRef& ref)
 {
-    if (!OpenTablesTo(ctx, ref))
+    if (ref.File < 1 || static_cast<std::size_t>(ref.File) > ctx.Files.Count())
+        return false;
+    const clsStructure& file = *ctx.Files.Item(ref.File);
+    const int count = static_cast<int>(file.SubStructs.Count());
+    if (ref.Element >= 1 && ref.Element <= count && file.Sub(ref.Element).id.str() == ref.ElementId)
+        return true;
+    int found = 0;
+    for (int d = 0; !found && d < count + ref.Element; ++d) {
+        for (const int e : {ref.Element - d, ref.Element + d}) {
+            if (e >= 1 && e <= count && file.Sub(e).id.str() == ref.ElementId) {
+                found = e;
+                break;
+            }
+        }
+    }
+    if (!found)
+        return false;
+    std::string oldPrefix;
+    AppendNumber(oldPrefix, ref.File);
+    oldPrefix += '-';
+    AppendNumber(oldPrefix, ref.Element);
+    std::string path;
+    AppendNumber(path, ref.File);
+    path += '-';
+    AppendNumber(path, found);
+    if (ref.Path.compare(0, oldPrefix.size(), oldPrefix) == 0 &&
+        (ref.Path.size() == oldPrefix.size() || ref.Path[oldPrefix.size()] == '-'))
+        path += ref.Path.substr(oldPrefix.size());
+    ref.Path = path;
+    ref.Element = found;
+    return true;
+}
+
+} // namespace
+
+void ShowFieldRef(AppContext& ctx, const FieldRef& shownRef)
+{
+    FieldRef ref = shownRef;
+    if (!FollowMovedElement(ctx, ref) || !OpenTablesTo(ctx, ref))
         return;
     ShowFile(ctx, ctx.Files.Item(ref.File)->Name);
     SelectListRow(ctx, ref.Element - 1);

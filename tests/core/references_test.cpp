@@ -310,6 +310,35 @@ TEST(References, AClickShowsTheLinkingElementWithItsRowMarked)
     EXPECT_EQ(s.UI.ShownElements.back(), (std::pair<int, int>{3, 1}));
 }
 
+TEST(References, AKeptRowFollowsItsElementByIdAfterADeleteOrLeadsNowhere)
+{
+    Workbench s;
+    const std::vector<FieldRef> refs = ReferencesTo(s.Ctx, 1, 2);
+    ASSERT_EQ(refs.size(), 3u);
+    // The first creature goes: every later one moves up a place behind the kept rows.
+    ShowFile(s.Ctx, "creatures.dat");
+    SelectListRow(s.Ctx, 0);
+    s.UI.MsgAnswers = {MsgResult::Yes};
+    menFileDelEntry(s.Ctx);
+    const FieldRef& later = refs.back();
+    ASSERT_GT(later.Element, 1);
+    const std::string nowAt = "3-" + std::to_string(later.Element - 1);
+    s.UI.MarkedRows.clear();
+    ShowFieldRef(s.Ctx, later);
+    EXPECT_EQ(s.Ctx.List1.ListIndex, later.Element - 2);
+    EXPECT_EQ(s.File(3).Sub(later.Element - 1).id.str(), later.ElementId);
+    ASSERT_EQ(s.UI.MarkedRows.size(), 1u);
+    EXPECT_EQ(s.UI.MarkedRows[0].find("at" + nowAt), s.UI.MarkedRows[0].find("at"));
+    EXPECT_NE(s.Set.ReadProgram("temp.html").find("href=\"" + s.UI.MarkedRows[0] + "\""), std::string::npos);
+    // A row of the deleted creature shows nothing, not the creature now in its place.
+    ASSERT_EQ(refs.front().Element, 1);
+    s.UI.MarkedRows.clear();
+    s.UI.Navigations.clear();
+    ShowFieldRef(s.Ctx, refs.front());
+    EXPECT_TRUE(s.UI.MarkedRows.empty());
+    EXPECT_TRUE(s.UI.Navigations.empty());
+}
+
 TEST(References, AReloadStartsAfresh)
 {
     Workbench s;
