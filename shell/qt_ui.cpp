@@ -5,7 +5,9 @@
 
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QWindow>
 
 #include "app/style_chooser.h"
@@ -47,6 +49,11 @@ int QtUserInterface::AskButtons(const std::string& text, const std::string& titl
     return escapeButton;
 }
 
+namespace {
+// The window manager's icon and buttons beside a title, with a margin: about 160 px at 96 dpi.
+constexpr int kTitleFrameRoom = 160;
+} // namespace
+
 std::optional<std::string> QtUserInterface::InputBox(const std::string& prompt, const std::string& title,
                                                      const std::string& defaultAnswer)
 {
@@ -54,8 +61,12 @@ std::optional<std::string> QtUserInterface::InputBox(const std::string& prompt, 
     box.setObjectName(QStringLiteral("InputBox"));
     box.setInputMode(QInputDialog::TextInput);
     box.setWindowTitle(DisplayText(title));
+    // Qt sizes the box to its prompt alone; a window manager then cuts a longer title
+    // ("Search in all files") to a few letters. Room for the title and the frame's buttons.
     box.setLabelText(DisplayText(prompt));
     box.setTextValue(FromCp1252(defaultAnswer));
+    if (auto* edit = box.findChild<QLineEdit*>())  // the box's layout sizes it to its controls
+        edit->setMinimumWidth(QFontMetrics(box.font()).horizontalAdvance(box.windowTitle()) + kTitleFrameRoom);
     for (;;) {
         if (box.exec() != QDialog::Accepted)
             return std::nullopt;

@@ -1,6 +1,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -205,6 +206,20 @@ private slots:
             d->accept();
         });
         QCOMPARE(ui.InputBox("id:", "Quelmar File Viewer", "x").value(), std::string());
+    }
+
+    void inputBoxIsWideEnoughForItsTitle()
+    {
+        QtUserInterface ui;
+        int width = 0;
+        int titleWidth = 0;
+        OnModal<QInputDialog>([&](QInputDialog* d) {
+            width = d->width();
+            titleWidth = QFontMetrics(d->font()).horizontalAdvance(d->windowTitle());
+            d->reject();
+        });
+        QVERIFY(!ui.InputBox("Search for:", "Search in all files", "").has_value());
+        QVERIFY2(width > titleWidth + 100, qPrintable(QStringLiteral("%1 for a title of %2").arg(width).arg(titleWidth)));
     }
 
     void pickerShowsTheRowsAndPreselectsTheCurrentValue()
