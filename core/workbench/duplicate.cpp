@@ -3,6 +3,7 @@
 
 #include "app/context.h"
 #include "editing/entries.h"
+#include "editing/history.h"
 #include "messages.h"
 #include "text/numeric.h"
 #include "view/page.h"
@@ -117,6 +118,8 @@ void menDuplicateEntry(AppContext& ctx)
     file.SubStructs.Add(std::move(copy));
     ++ctx.TreeVersion;
     const int added = static_cast<int>(file.SubStructs.Count());
+    // A copy is an add like any other: it marks the file changed and undoes.
+    RecordAdd(ctx, {ctx.ShownFileIndex}, added);
     NoteElementInserted(ctx, ctx.ShownFileIndex, added);
     ShowFile(ctx, file.Name);
     // The copy is shown, as the element it was made from was.
