@@ -96,6 +96,13 @@ bool SaveFileNode(AppContext& ctx, int file, bool announce)
     std::string path = ctx.DataFile(S.Name);
     if (const LoadedSource* source = sourceOf(ctx, &S)) {
         const std::string readFrom = source->Name + ".dat";
+        // A block whose reading failed is an empty node without a header: it is the unread
+        // file, not a header naming another one.
+        if (!S.ScriptBlock && S.BlockCommand.empty()) {
+            ctx.MsgBox(msg::CouldntSave + ctx.DataFile(readFrom) + ": " + msg::NotReadCompletely, MsgButtons::OK,
+                       MsgIcon::Critical);
+            return false;
+        }
         if (!plainName(S.Name) || !EqualsNoCase(S.Name, readFrom)) {
             ctx.MsgBox(msg::CouldntSave + S.Name.str() + ": " + msg::HeaderNames + S.Name.str() + msg::ButReadFrom +
                            ctx.DataFile(readFrom) + "." + msg::CrLf + msg::NothingWritten,

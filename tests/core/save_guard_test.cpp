@@ -272,3 +272,41 @@ TEST(SaveGuardConcurrent, SavesOfOneFileAtOnceNeverMixUp)
 }
 
 } // namespace
+
+// A save answered Yes remembers the file as it wrote it: the next save of the same file asks
+// only what still holds (the file's other names), never about another program's change.
+TEST(SaveGuardAgain, TheNextSaveAsksNothingAboutItsOwnWrite)
+{
+    struct AgainCase {
+        const char* Name;
+        std::function<void(GuardSet&)> Arrange;
+        std::size_t QuestionsThen;  // of the second save
+    };
+    const AgainCase cases[] = {
+        {"ChangedOnDisk", [](GuardSet& s) { s.Set.Data("weapons.dat", "another program's text\r\n"); }, 0},
+        {"HardLinkWrittenInto",
+         [](GuardSet& s) { ASSERT_EQ(::link(s.Path().c_str(), (s.Set.Root + "/other-name").c_str()), 0); }, 1},
+        {"HardLinkBroken",
+         [](GuardSet& s) {
+             ASSERT_EQ(::link(s.Path().c_str(), (s.Set.Root + "/other-name").c_str()), 0);
+             s.UI.ButtonAnswers = {1};
+         },
+         0},
+    };
+    for (const AgainCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        GuardSet s;
+        s.UI.ButtonAnswers = {0};
+        c.Arrange(s);
+        ASSERT_TRUE(menFileSave(s.Ctx));
+        s.Ctx.Files.Item(1)->Sub(1).Entries.Item(2).Value = "Dirk";
+        const std::string second = BuildSaveText(s.Ctx, *s.Ctx.Files.Item(1));
+        s.UI.Questions.clear();
+        s.UI.ButtonAnswers = {0};
+        ASSERT_TRUE(menFileSave(s.Ctx));
+        EXPECT_EQ(s.UI.Questions.size(), c.QuestionsThen);
+        for (const auto& q : s.UI.Questions)
+            EXPECT_EQ(q.Text.find("another program"), std::string::npos) << q.Text;
+        EXPECT_EQ(ReadFile(s.Path()), second);
+    }
+}

@@ -220,6 +220,33 @@ TEST(Save, RefusesFilesThatWereNotReadCompletely)
     }
 }
 
+// A file whose block failed to read (here past the file's end) is held as an empty node
+// without its header; the refusal says so instead of naming a header that the node lacks.
+TEST(Save, RefusesAFileWhoseBlockFailedToRead)
+{
+    quelmar::test::TempDataSet set;
+    quelmar::test::ScriptedUI ui;
+    FailingFileSystem fs;
+    AppContext ctx(ui, fs);
+    ctx.ProgramDir = set.ProgramDir;
+    ctx.DataPath = set.DataDir;
+    const std::string data = CrLf({"1;", "2;"});
+    set.Single("t", CrLf({"h t.dat end=E", "int v", "end_struct"}, false), data);
+    ASSERT_FALSE(LoadAllFiles(ctx));
+    ASSERT_EQ(ui.Texts(), std::vector<std::string>{msg::ReadPastEnd});
+    ui.Messages.clear();
+    for (const bool keepLayout : {false, true}) {
+        ctx.KeepLayout = keepLayout;
+        ctx.ShownFileIndex = 1;
+        EXPECT_FALSE(menFileSave(ctx));
+        EXPECT_EQ(ui.Texts(), std::vector<std::string>{msg::CouldntSave + set.DataDir + "/t.dat: " +
+                                                       msg::NotReadCompletely});
+        ui.Messages.clear();
+    }
+    EXPECT_TRUE(fs.Log.empty());
+    EXPECT_EQ(set.ReadData("t.dat"), data);
+}
+
 TEST(Save, LeftoversOfAnEarlierSaveAreNeitherUsedNorInTheWay)
 {
     // A crash can leave the new file of a save behind; a failed clean-up as well.
