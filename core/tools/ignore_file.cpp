@@ -1,5 +1,6 @@
 #include "tools/ignore_file.h"
 
+#include "data/loader.h"
 #include "messages.h"
 #include <algorithm>
 
@@ -43,7 +44,8 @@ std::string linkKey(std::string_view file, std::string_view id, std::string_view
 
 IgnoreList::IgnoreList(const std::string& text, std::string path) : path_(std::move(path))
 {
-    std::string_view rest = text;
+    // Editors on Windows may start the file with a byte-order mark; the first rule follows it.
+    std::string_view rest = StripByteOrderMark(text);
     long fileLine = 0;
     while (!rest.empty()) {
         const std::size_t end = rest.find('\n');

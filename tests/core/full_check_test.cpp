@@ -153,6 +153,19 @@ TEST(IgnoreRulesTogether, EveryMatchingRuleCountsButTheProblemOnce)
     EXPECT_TRUE(ignore.Notes().empty());
 }
 
+// An ignore file saved by an editor that starts it with a UTF-8 byte-order mark: its first
+// rule is a rule as any other, as in files.cfg and datapath.txt.
+TEST(IgnoreRulesTogether, AByteOrderMarkBeforeTheFirstRuleIsPassedOver)
+{
+    Checked c;
+    IgnoreList ignore("\xEF\xBB\xBFitems.dat:6\r\n", "i.txt");
+    long long silenced = 0;
+    for (const Problem& p : c.Problems)
+        silenced += ignore.Silences(p) ? 1 : 0;
+    EXPECT_EQ(silenced, 1);
+    EXPECT_TRUE(ignore.Notes().empty()) << ignore.Notes().front().Message;
+}
+
 struct LocateCase {
     const char* Name;
     const char* File;
