@@ -1,5 +1,5 @@
-// Steps undone before a save that keeps the layout: the file is written back to its very bytes,
-// and a save after a save is no change by another program.
+// Steps undone before a save that keeps the layout give back the file's very bytes; a save
+// after a save is no change by another program; a file read again keeps the others' marks.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -85,5 +85,40 @@ TEST_P(UndoThenKeepLayout, SavedThenUndoneAndSavedAgainIsTheFormerFile)
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, UndoThenKeepLayout, ::testing::ValuesIn(kLayoutSteps),
                          [](const ::testing::TestParamInfo<LayoutStep>& info) { return std::string(info.param.Name); });
+
+} // namespace
+
+namespace {
+
+// A file read again drops its own steps from the history; the other files' saved marks stay
+// where they were, whichever order the steps were made in.
+TEST(ReadAgainHistory, StepsOfOtherFilesKeepTheirSavedMarks)
+{
+    LayoutEditing s;
+    s.Ctx.KeepLayout = false;
+    s.UI.EditorAnswers = {{false, "Mine"}, {false, "Again"}};
+    s.Go("edit2at1-1:///");  // weapons.dat, before the step of kinds.dat
+    s.UI.InputAnswers = {std::string("9")};
+    ShowFile(s.Ctx, "kinds.dat");
+    menAddNewEntry(s.Ctx);
+    ASSERT_TRUE(menFileSave(s.Ctx));  // kinds.dat saved
+    ShowFile(s.Ctx, "weapons.dat");
+    List1_Click(s.Ctx, 0);
+    s.Go("edit2at1-1:///");
+    EXPECT_EQ(s.Ctx.History->ChangedFiles(), std::vector<int>{1});
+
+    std::string data = ReadFile(s.Set.DataDir + "/weapons.dat");
+    data.replace(data.find("Bow;"), 4, "Sling;");
+    s.Set.Data("weapons.dat", data);
+    s.UI.ButtonAnswers = {1};
+    s.UI.MsgAnswers = {MsgResult::Yes, MsgResult::Yes};
+    ASSERT_TRUE(ReadFileAgain(s.Ctx, s.Set.DataDir + "/weapons.dat"));
+    EXPECT_FALSE(HasUnsavedChanges(s.Ctx)) << "kinds.dat is as saved, weapons.dat as read";
+    ASSERT_TRUE(menEditUndo(s.Ctx));
+    EXPECT_EQ(s.Ctx.History->ChangedFiles(), std::vector<int>{2});
+    ASSERT_TRUE(menEditRedo(s.Ctx));
+    EXPECT_FALSE(HasUnsavedChanges(s.Ctx));
+    EXPECT_FALSE(menEditUndo(s.Ctx) && menEditUndo(s.Ctx)) << "one step is left, of kinds.dat";
+}
 
 } // namespace
