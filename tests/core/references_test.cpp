@@ -197,6 +197,12 @@ TEST(References, FollowUndoAndRedoOfEveryKindOfStep)
     s.UI.MsgAnswers = {MsgResult::Yes};
     menFileDelEntry(s.Ctx);
     undoRedo("delete");
+    // A copy of an element that links, with its nested links.
+    ShowFile(s.Ctx, "creatures.dat");
+    SelectListRow(s.Ctx, 0);
+    s.UI.InputAnswers = {std::string("6000")};
+    menDuplicateEntry(s.Ctx);
+    undoRedo("duplicate");
     // All the way back: the tree as loaded, and the index with it.
     while (menEditUndo(s.Ctx)) {
     }
