@@ -12,7 +12,8 @@ int check(Invocation& inv)
 {
     if (WantsAll(inv.args))
         return RunFullCheckCommand(inv, "check --all", true, false);
-    if (inv.args.size() > 1) {
+    // An empty name is no data file: the load would be a plain one that checks nothing.
+    if (inv.args.size() > 1 || (inv.args.size() == 1 && inv.args[0].empty())) {
         std::cerr << "usage: quelmar-cli check [NAME]\n";
         return kCannotRun;
     }

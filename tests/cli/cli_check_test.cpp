@@ -73,6 +73,8 @@ TEST(CliCheck, CannotRunCasesExitTwoWithAMessageOnStandardError)
         {{"--program-dir", ex.Set.ProgramDir, "--data-path", ex.Set.DataDir + quelmar::test::kSep + "weapons.dat", "check"}},
         {{"--program-dir", ex.Set.ProgramDir, "check"}},  // no datapath.txt
         {{"--program-dir", ex.Set.ProgramDir, "--data-path", ex.Set.DataDir, "check", "nosuchfile"}},
+        // An empty name (an unset variable of a script) would load without checking anything.
+        {{"--program-dir", ex.Set.ProgramDir, "--data-path", ex.Set.DataDir, "check", ""}},
     };
     for (const auto& c : cases) {
         auto run = RunCli(c.args);
