@@ -285,10 +285,10 @@ TEST(SaveGuardAgain, TheNextSaveAsksNothingAboutItsOwnWrite)
     const AgainCase cases[] = {
         {"ChangedOnDisk", [](GuardSet& s) { s.Set.Data("weapons.dat", "another program's text\r\n"); }, 0},
         {"HardLinkWrittenInto",
-         [](GuardSet& s) { ASSERT_EQ(::link(s.Path().c_str(), (s.Set.Root + "/other-name").c_str()), 0); }, 1},
+         [](GuardSet& s) { ASSERT_EQ(quelmar::test::HardLink(s.Path(), s.Set.Root + quelmar::test::kSep + "other-name"), 0); }, 1},
         {"HardLinkBroken",
          [](GuardSet& s) {
-             ASSERT_EQ(::link(s.Path().c_str(), (s.Set.Root + "/other-name").c_str()), 0);
+             ASSERT_EQ(quelmar::test::HardLink(s.Path(), s.Set.Root + quelmar::test::kSep + "other-name"), 0);
              s.UI.ButtonAnswers = {1};
          },
          0},

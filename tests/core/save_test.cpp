@@ -239,7 +239,7 @@ TEST(Save, RefusesAFileWhoseBlockFailedToRead)
         ctx.KeepLayout = keepLayout;
         ctx.ShownFileIndex = 1;
         EXPECT_FALSE(menFileSave(ctx));
-        EXPECT_EQ(ui.Texts(), std::vector<std::string>{msg::CouldntSave + set.DataDir + "/t.dat: " +
+        EXPECT_EQ(ui.Texts(), std::vector<std::string>{msg::CouldntSave + set.DataDir + quelmar::test::kSep + "t.dat: " +
                                                        msg::NotReadCompletely});
         ui.Messages.clear();
     }

@@ -27,7 +27,7 @@ struct LayoutEditing : WeaponSet {
         ShowFile(Ctx, "weapons.dat");
         List1_Click(Ctx, 0);
         Ctx.KeepLayout = true;
-        OnDisk = ReadFile(Set.DataDir + "/weapons.dat");
+        OnDisk = ReadFile(Set.DataDir + quelmar::test::kSep + "weapons.dat");
     }
     void Go(const std::string& url)
     {
@@ -63,7 +63,7 @@ TEST_P(UndoThenKeepLayout, SavesTheFileToItsVeryBytes)
     ASSERT_TRUE(menEditUndo(s.Ctx));
     s.Ctx.ShownFileIndex = 1;
     ASSERT_TRUE(menFileSave(s.Ctx));
-    EXPECT_EQ(ReadFile(s.Set.DataDir + "/weapons.dat"), s.OnDisk);
+    EXPECT_EQ(ReadFile(s.Set.DataDir + quelmar::test::kSep + "weapons.dat"), s.OnDisk);
 }
 
 TEST_P(UndoThenKeepLayout, SavedThenUndoneAndSavedAgainIsTheFormerFile)
@@ -72,14 +72,14 @@ TEST_P(UndoThenKeepLayout, SavedThenUndoneAndSavedAgainIsTheFormerFile)
     GetParam().Do(s);
     s.Ctx.ShownFileIndex = 1;
     ASSERT_TRUE(menFileSave(s.Ctx));
-    EXPECT_NE(ReadFile(s.Set.DataDir + "/weapons.dat"), s.OnDisk);
+    EXPECT_NE(ReadFile(s.Set.DataDir + quelmar::test::kSep + "weapons.dat"), s.OnDisk);
     ASSERT_TRUE(menEditUndo(s.Ctx));
     s.UI.Questions.clear();
     s.UI.Messages.clear();
     ASSERT_TRUE(menFileSave(s.Ctx));
     for (const auto& m : s.UI.Texts())
         EXPECT_EQ(m.find("another program"), std::string::npos) << m;
-    EXPECT_EQ(ReadFile(s.Set.DataDir + "/weapons.dat"), s.OnDisk);
+    EXPECT_EQ(ReadFile(s.Set.DataDir + quelmar::test::kSep + "weapons.dat"), s.OnDisk);
     EXPECT_FALSE(HasUnsavedChanges(s.Ctx));
 }
 
@@ -107,12 +107,12 @@ TEST(ReadAgainHistory, StepsOfOtherFilesKeepTheirSavedMarks)
     s.Go("edit2at1-1:///");
     EXPECT_EQ(s.Ctx.History->ChangedFiles(), std::vector<int>{1});
 
-    std::string data = ReadFile(s.Set.DataDir + "/weapons.dat");
+    std::string data = ReadFile(s.Set.DataDir + quelmar::test::kSep + "weapons.dat");
     data.replace(data.find("Bow;"), 4, "Sling;");
     s.Set.Data("weapons.dat", data);
     s.UI.ButtonAnswers = {1};
     s.UI.MsgAnswers = {MsgResult::Yes, MsgResult::Yes};
-    ASSERT_TRUE(ReadFileAgain(s.Ctx, s.Set.DataDir + "/weapons.dat"));
+    ASSERT_TRUE(ReadFileAgain(s.Ctx, s.Set.DataDir + quelmar::test::kSep + "weapons.dat"));
     EXPECT_FALSE(HasUnsavedChanges(s.Ctx)) << "kinds.dat is as saved, weapons.dat as read";
     ASSERT_TRUE(menEditUndo(s.Ctx));
     EXPECT_EQ(s.Ctx.History->ChangedFiles(), std::vector<int>{2});
