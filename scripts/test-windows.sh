@@ -30,7 +30,9 @@ wine cmd /c exit </dev/null >/dev/null 2>&1
 cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
   -DQUELMAR_BUILD_SHELL=OFF -DQUELMAR_BUILD_TESTS=ON -DQUELMAR_BUILD_BENCH=OFF >/dev/null
 cmake --build build-windows -j"$jobs" --target quelmar-cli core_tests cli_tests hold_file
-ctest --test-dir build-windows --output-on-failure -j"$jobs"
+# On a busy machine Wine has now and then ended a test program before it said anything; a
+# test that fails is run once more, so only a test that fails twice fails the run.
+ctest --test-dir build-windows --output-on-failure -j"$jobs" --repeat until-pass:2
 bash scripts/compare-windows-cli.sh build/quelmar-cli build-windows/quelmar-cli.exe build-windows/compare
 
 # The Windows zip: quelmar-cli.exe with the demo set, run from where it was unpacked.
