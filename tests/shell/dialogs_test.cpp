@@ -462,14 +462,15 @@ private slots:
         QString title;
         OnModal<QFileDialog>([&](QFileDialog* d) {
             title = d->windowTitle();
+            // The folder shown, with nothing selected in it, is the folder chosen. (Selecting
+            // the folder by name raced with the dialog's reading of folders in the background,
+            // which moved the selection to the folder's parent now and then.)
             d->setDirectory(PathToQt(set.DataDir));
-            d->selectFile(PathToQt(set.DataDir));
-            // The dialog reads folders in the background: on a busy machine the selection
-            // settles some time after it was asked for.
             const QString wanted = QFileInfo(PathToQt(set.DataDir)).canonicalFilePath();
-            QTest::qWaitFor(
-                [&] { return !d->selectedFiles().isEmpty() && QFileInfo(d->selectedFiles().first()).canonicalFilePath() == wanted; },
-                5000);
+            if (!QTest::qWaitFor(
+                    [&] { return !d->selectedFiles().isEmpty() && QFileInfo(d->selectedFiles().first()).canonicalFilePath() == wanted; },
+                    5000))
+                qWarning("the folder dialog's selection did not settle");  // the comparison below fails then
             QMetaObject::invokeMethod(d, "accept");
         });
         const std::string chosen = ui.BrowseForFolder(msg::FolderPrompt);
