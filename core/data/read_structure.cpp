@@ -402,8 +402,10 @@ NodePtr ReadStructure(AppContext& ctx, const SharedText& header, int depth, clsF
                       const std::string& lastLine)
 {
     // Each call handles the failures of its own steps: it shows them and yields no node.
-    if (depth == 0)
+    if (depth == 0) {
         ctx.EmptyElements = 0;
+        ctx.Parser.ResetVarGrowth();
+    }
     try {
         BlockReader reader(ctx, depth);
         return reader.read(header, body, lastLine);

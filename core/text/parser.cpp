@@ -1,5 +1,7 @@
 #include "text/parser.h"
 
+#include <algorithm>
+
 #include "platform/platform.h"
 #include "text/file_emu.h"
 #include "text/vb_error.h"
@@ -298,11 +300,13 @@ std::shared_ptr<const ParsedLine> modParser::tokenize(const std::string& line) c
 
     for (auto& n : names)
         parsed->ParamNames.emplace_back(n);
-    std::size_t budget = kMaxVarGrowth;  // for the whole line
+    std::size_t budget = std::min(kMaxVarGrowth, growthLeft_);  // for the whole line
+    const std::size_t granted = budget;
     for (auto& v : values)
         parsed->ParamValues.emplace_back(replaceVars(v, budget));
     for (auto& w : words)
         parsed->Words.emplace_back(replaceVars(w, budget));
+    growthLeft_ -= granted - budget;
     for (std::size_t k = 0; k < parsed->ParamNames.size(); ++k) {
         const std::string& name = parsed->ParamNames[k].str();
         const SharedText value = k < parsed->ParamValues.size() ? parsed->ParamValues[k] : SharedText();

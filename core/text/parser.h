@@ -79,6 +79,12 @@ public:
     // to itself ("var x=%x%%x%"), so that every use doubles it; past this much growth a
     // reference stays as written, where it would otherwise exhaust the memory.
     static constexpr std::size_t kMaxVarGrowth = 64 * 1024;
+    // How many bytes the variables may add over one reading of a block (ResetVarGrowth):
+    // var lines that keep doubling a value, walked again by every element of a list whose
+    // elements read no data line, made a load copy gigabytes for minutes. Past it references
+    // stay as written, so such values stop changing and their lines are tokenized once.
+    static constexpr std::size_t kMaxVarGrowthPerRead = 64u * 1024 * 1024;
+    void ResetVarGrowth() { growthLeft_ = kMaxVarGrowthPerRead; }
     void SetVar(const std::string& name, const std::string& value);
     // Puts back variables saved from VarNames and VarValues.
     void RestoreVars(std::vector<std::string> names, std::vector<std::string> values);
@@ -97,6 +103,7 @@ public:
 private:
     std::shared_ptr<const ParsedLine> tokenize(const std::string& line) const;
     std::string replaceVars(const std::string& text, std::size_t& budget) const;
+    mutable std::size_t growthLeft_ = kMaxVarGrowthPerRead;
     void CheckVarLine();
     void refreshDateAndTime();
 

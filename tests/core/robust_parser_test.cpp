@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "text/parser.h"
@@ -30,6 +31,38 @@ TEST(RobustParser, SelfDoublingVariableStopsGrowing)
         longest = std::max(longest, x.size());
     }
     EXPECT_GT(longest, modParser::kMaxVarGrowth / 2);  // it grew as long as it could
+}
+
+// Var lines that double a value, walked again and again (by every element of a list whose
+// elements read no data line), copied gigabytes: over one reading of a block the variables
+// may add a bounded number of bytes, after which the values stop changing.
+TEST(RobustParser, GrowthIsBoundedForAWholeRead)
+{
+    modParser p = FixedClockParser();
+    p.ResetVarGrowth();
+    p.ParseLine("var x=ab");
+    std::size_t added = 0;
+    std::uint64_t version = 0;
+    int unchangedLines = 0;
+    for (int k = 0; k < 20000; ++k) {
+        const std::size_t before = p.VarValues().back().size();
+        p.ParseLine("var x=%x%%x%");
+        const std::size_t after = p.VarValues().back().size();
+        if (after > before)
+            added += after - before;
+        const std::uint64_t now = p.VarsVersion();
+        unchangedLines = now == version ? unchangedLines + 1 : 0;
+        version = now;
+    }
+    EXPECT_LE(added, modParser::kMaxVarGrowthPerRead + 2 * modParser::kMaxVarGrowth);
+    EXPECT_GT(unchangedLines, 1000);  // the budget ran out long before the last line
+    EXPECT_EQ(p.VarValues().back(), "%x%%x%");
+
+    // The next reading has its budget again.
+    p.ResetVarGrowth();
+    p.ParseLine("var x=ab");
+    p.ParseLine("var x=%x%%x%");
+    EXPECT_EQ(p.VarValues().back(), "abab");
 }
 
 TEST(RobustParser, GrowthIsBoundedForTheWholeLine)
