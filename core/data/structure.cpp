@@ -81,6 +81,19 @@ void KeepReadOrder(clsStructure& E, std::string_view order)
     E.Keep().Order.assign(order);
 }
 
+std::uint32_t FirstSourceLine(const clsStructure& node)
+{
+    if (node.StartLine)
+        return node.StartLine;
+    for (const auto& F : node.Entries)
+        if (F.SourceLine)
+            return F.SourceLine;
+    for (const auto& sub : node.SubStructs)
+        if (const std::uint32_t n = FirstSourceLine(*sub))
+            return n;
+    return 0;
+}
+
 void* clsStructure::operator new(std::size_t size)
 {
     if (size != sizeof(clsStructure))

@@ -209,6 +209,10 @@ struct clsStructure {
 // when the writer's usual order would not give E's lines back in it.
 void KeepReadOrder(clsStructure& E, std::string_view order);
 
+// The first data line a node was read from: its start line, else its first field's line,
+// else that of what lies below it; 0 for a node that no data line gave.
+std::uint32_t FirstSourceLine(const clsStructure& node);
+
 // The catalogue of top-level block nodes, in load order.
 using FileCatalogue = Collection<NodePtr>;
 

@@ -30,20 +30,6 @@ public:
 
 std::string where(const std::string& path, const std::string& what) { return what + " (" + path + ")"; }
 
-// The first data line of a node: of its first field, else of what lies below it.
-std::uint32_t firstLine(const clsStructure& node)
-{
-    if (node.StartLine)
-        return node.StartLine;
-    for (const auto& F : node.Entries)
-        if (F.SourceLine)
-            return F.SourceLine;
-    for (const auto& sub : node.SubStructs)
-        if (const std::uint32_t n = firstLine(*sub))
-            return n;
-    return 0;
-}
-
 // "FILE:LINE: " for a line of the data file; the line of the text to be written (the
 // read-back's own number) for what the file does not hold yet.
 std::string at(const std::string& file, std::uint32_t line, std::uint32_t newLine)
@@ -74,7 +60,7 @@ std::string compare(const clsStructure& mine, const clsStructure& read, const st
                                : "the value \"" + a.Value + "\" would read back as \"" + b.Value + "\"");
     }
     if (mine.Entries.Count() != read.Entries.Count())
-        return at(file, firstLine(mine), 0) + where(path, "the fields would not read back");
+        return at(file, FirstSourceLine(mine), 0) + where(path, "the fields would not read back");
     for (std::size_t k = 0; k < std::min(mine.SubStructs.Count(), read.SubStructs.Count()); ++k) {
         // Elements of a block node, or the nested blocks of an element.
         const clsStructure* blockOfSub = mine.ScriptBlock ? &mine : nullptr;
@@ -85,8 +71,8 @@ std::string compare(const clsStructure& mine, const clsStructure& read, const st
     }
     if (mine.SubStructs.Count() != read.SubStructs.Count()) {
         const std::size_t k = std::min(mine.SubStructs.Count(), read.SubStructs.Count());
-        const std::uint32_t line = k < mine.SubStructs.Count() ? firstLine(*mine.SubStructs[k]) : 0;
-        const std::uint32_t newLine = k < read.SubStructs.Count() ? firstLine(*read.SubStructs[k]) : 0;
+        const std::uint32_t line = k < mine.SubStructs.Count() ? FirstSourceLine(*mine.SubStructs[k]) : 0;
+        const std::uint32_t newLine = k < read.SubStructs.Count() ? FirstSourceLine(*read.SubStructs[k]) : 0;
         return at(file, line ? line : mine.StartLine, newLine) +
                where(path, std::to_string(mine.SubStructs.Count()) + " elements of " + mine.Name.str() +
                                " would read back as " + std::to_string(read.SubStructs.Count()));

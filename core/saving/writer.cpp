@@ -59,19 +59,6 @@ std::string_view withoutLineEnd(std::string_view line)
     return line;
 }
 
-std::uint32_t firstSourceLine(const clsStructure& node)
-{
-    if (node.StartLine)
-        return node.StartLine;
-    for (const auto& F : node.Entries)
-        if (F.SourceLine)
-            return F.SourceLine;
-    for (const auto& sub : node.SubStructs)
-        if (const std::uint32_t n = firstSourceLine(*sub))
-            return n;
-    return 0;
-}
-
 // Writes the lines of a save. In the game's format every line is made anew from the tree;
 // keeping the layout, a line the load read is written as it was read, and a changed value
 // replaces only the value part of its line.
@@ -216,7 +203,7 @@ void TextWriter::checkFirstLine(const clsStructure& E, std::size_t from)
     std::string cleaned;
     CleanLineInto(line, cleaned);
     if (cleaned.compare(0, marker.size(), marker) == 0)
-        check_->Problem = where(firstSourceLine(E), from) + "the line \"" + cleaned + "\" would end the list " +
+        check_->Problem = where(FirstSourceLine(E), from) + "the line \"" + cleaned + "\" would end the list " +
                           block_->Name.str() + " at its marker " + marker;
 }
 
