@@ -26,7 +26,7 @@ void Dump(const clsStructure& node, std::string& out)
 {
     out += "[" + node.BlockStartStr + "|" + node.BlockEndStr + "]\n";
     for (const auto& f : node.Entries)
-        out += " " + f.Name + "=" + CleanLine(f.Value) + "\n";
+        out += " " + f.Name() + "=" + CleanLine(f.Value) + "\n";
     if (node.Kept)
         for (const auto& k : node.Kept->Lines)
             out += " kept " + k + "\n";

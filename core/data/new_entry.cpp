@@ -81,26 +81,28 @@ bool fillElement(AppContext& ctx, clsFileEmu& L, const std::string& endMarker, c
         }
         order += 'F';
 
-        clsStructureEntry F;
+        FieldDef D;
         if (p.HasParam("special"))
-            F.Specials = p.GetParamShared("special");
-        F.Typ = typeText(cmd);
-        F.Name = p.WordShared(1);
+            D.Specials = p.GetParamShared("special");
+        D.Typ = typeText(cmd);
+        D.Name = p.WordShared(1);
+        clsStructureEntry F;
         F.Value = defaultValue;
         if (isValueType) {
             if (p.HasWord("is_name")) {
                 X.Name = F.Value;
-                F.IsName = true;
+                D.IsName = true;
             }
             if (p.HasWord("is_id")) {
                 X.id = F.Value;
-                F.IsId = true;
+                D.IsId = true;
             }
         } else {
-            F.EntryCommand = p.LineTextShared();
+            D.EntryCommand = p.LineTextShared();
             if (cmd == "par")
-                F.ParFor = p.GetParamShared("for");
+                D.ParFor = p.GetParamShared("for");
         }
+        F.Def = FieldDefs::Intern(D);
         X.Entries.Add(std::move(F));
     }
 }

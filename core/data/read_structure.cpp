@@ -63,7 +63,7 @@ struct PlanStep {
     bool nestedLista = false;
     bool nameMissing = false;  // a field line without a name word: fails once its line is read
     std::int32_t lineNumber = 0;  // of the body line
-    SharedText specials, typ, name, entryCommand, parFor;  // fields
+    std::uint32_t def = 0;  // fields: their FieldDefs number
     SharedText text, start, end;                             // nested blocks
     std::shared_ptr<const clsFileEmu::Store> nestedBody;     // null: cut it when it is met
 };
@@ -141,20 +141,22 @@ PlanStep BlockReader::stepOfParsedLine(bool firstBodyLine, std::int32_t lineNumb
     if (!S.valueType && cmd != "mch"sv && cmd != "par"sv)
         return S;  // Kept: used up, and given back by a save
     S.kind = PlanStep::Kind::Field;
-    S.specials = def.Special;  // empty when the line has none
-    S.typ = typeText(cmd);
+    FieldDef F;
+    F.Specials = def.Special;  // empty when the line has none
+    F.Typ = typeText(cmd);
     if (def.Words.empty())
         S.nameMissing = true;
     else
-        S.name = def.Words.front();
+        F.Name = def.Words.front();
     if (S.valueType) {
-        S.isName = def.IsNameWord;
-        S.isId = def.IsIdWord;
+        S.isName = F.IsName = def.IsNameWord;
+        S.isId = F.IsId = def.IsIdWord;
     } else {
-        S.entryCommand = p.LineTextShared();
+        F.EntryCommand = p.LineTextShared();
         if (cmd == "par"sv)
-            S.parFor = def.For;
+            F.ParFor = def.For;
     }
+    S.def = FieldDefs::Intern(F);
     return S;
 }
 
@@ -248,22 +250,15 @@ bool BlockReader::runStep(const PlanStep& S, bool fromPlan, clsStructure& E, cls
     order += 'F';
 
     clsStructureEntry F;
-    F.Specials = S.specials;
-    F.Typ = S.typ;
-    F.Name = S.name;
+    F.Def = S.def;
     F.Value = StripCommentView(lastData_);
     F.SourceLine = lineRead();
-    F.EntryCommand = S.entryCommand;
-    F.ParFor = S.parFor;
     if (S.isName) {
         E.Name = F.Value;
         named = true;
-        F.IsName = true;
     }
-    if (S.isId) {
+    if (S.isId)
         E.id = F.Value;
-        F.IsId = true;
-    }
     E.Entries.Add(std::move(F));
     return true;
 }

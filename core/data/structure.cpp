@@ -62,7 +62,7 @@ void KeepReadOrder(clsStructure& E, std::string_view order)
             usual = phase < 2;
             phase = 1;
         } else if (step == 'F' && f < E.Entries.Count()) {
-            const SharedText& specials = E.Entries[f++].Specials;
+            const SharedText& specials = E.Entries[f++].Specials();
             if (!specials.empty() && specials.str().find("write_after_lists") != std::string::npos)
                 phase = 2;
             else

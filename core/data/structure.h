@@ -10,26 +10,51 @@
 #include <string_view>
 #include <vector>
 
+#include "data/field_def.h"
+#include "data/value_text.h"
 #include "text/file_emu.h"
 #include "text/shared_text.h"
 
 namespace quelmar {
 
-// A field of an element. The texts that come from the field's definition line are shared
-// by every element read through that line; Value is the element's own.
+// A field of an element: sixteen bytes. The texts that come from the field's definition
+// line are the same for every element read through that line, so the field holds only
+// their number (FieldDefs); Value is the element's own.
 struct clsStructureEntry {
-    SharedText Name;
-    SharedText Typ;
-    std::string Value;
-    SharedText ParFor;
-    SharedText EntryCommand;
-    bool IsName = false;
-    bool IsId = false;
+    std::uint32_t Def = 0;
     // The 1-based number of the data file's line the value was read from; 0 for a field
     // that no data line gave (the fields of an added element).
     std::uint32_t SourceLine = 0;
-    SharedText Specials;
+    ValueText Value;
+
+    const FieldDef& Definition() const noexcept { return FieldDefs::At(Def); }
+    const SharedText& Name() const noexcept { return Definition().Name; }
+    const SharedText& Typ() const noexcept { return Definition().Typ; }
+    const SharedText& ParFor() const noexcept { return Definition().ParFor; }
+    const SharedText& EntryCommand() const noexcept { return Definition().EntryCommand; }
+    const SharedText& Specials() const noexcept { return Definition().Specials; }
+    bool IsName() const noexcept { return Definition().IsName; }
+    bool IsId() const noexcept { return Definition().IsId; }
+
+    // Each gives the field the definition that differs from its own in that one part.
+    void SetName(SharedText text) { change(&FieldDef::Name, std::move(text)); }
+    void SetTyp(SharedText text) { change(&FieldDef::Typ, std::move(text)); }
+    void SetParFor(SharedText text) { change(&FieldDef::ParFor, std::move(text)); }
+    void SetEntryCommand(SharedText text) { change(&FieldDef::EntryCommand, std::move(text)); }
+    void SetSpecials(SharedText text) { change(&FieldDef::Specials, std::move(text)); }
+    void SetIsName(bool on) { change(&FieldDef::IsName, on); }
+    void SetIsId(bool on) { change(&FieldDef::IsId, on); }
+
+private:
+    template <typename T>
+    void change(T FieldDef::*part, T value)
+    {
+        FieldDef def = Definition();
+        def.*part = std::move(value);
+        Def = FieldDefs::Intern(def);
+    }
 };
+static_assert(sizeof(clsStructureEntry) == 16);
 
 struct clsStructure;
 

@@ -54,7 +54,7 @@ void menAddNewEntry(AppContext& ctx)
 
     clsStructure& added = file->Sub(static_cast<long long>(file->SubStructs.Count()));
     for (auto& field : added.Entries) {
-        if (field.Name == "id") {
+        if (field.Name() == "id") {
             field.Value = id;
             added.id = id;
         }

@@ -123,7 +123,7 @@ void RecordValueEdit(AppContext& ctx, const TreePath& element, long long field, 
     EditHistory::Step step;
     step.What = EditHistory::Kind::Value;
     // The element's name as it was: an edit of its name field has already renamed it.
-    step.Caption = EditCaption(entry.Name.str(), entry.IsName ? before : node.Name.str());
+    step.Caption = EditCaption(entry.Name().str(), entry.IsName() ? before : node.Name.str());
     step.Where = element;
     step.Position = field;
     step.Before = before;
@@ -168,7 +168,7 @@ void apply(AppContext& ctx, EditHistory::Step& step, bool forward)
         clsStructureEntry& entry = node.Entries.Item(step.Position);
         entry.Value = forward ? step.After : step.Before;
         // The element's name follows its name field, as the edit made it do.
-        if (entry.IsName)
+        if (entry.IsName())
             node.Name = entry.Value;
         node.id = forward ? step.IdAfter : step.IdBefore;
         if (step.Where.size() >= 2)

@@ -50,13 +50,13 @@ std::string compare(const clsStructure& mine, const clsStructure& read, const st
     for (std::size_t i = 0; i < fields; ++i) {
         const clsStructureEntry& a = mine.Entries[i];
         const clsStructureEntry& b = read.Entries[i];
-        if (SameValueReadBack(a.Value, b.Value) && a.Name.str() == b.Name.str())
+        if (SameValueReadBack(a.Value, b.Value) && a.Name().str() == b.Name().str())
             continue;
         const std::string definition = block ? DefinitionLineOfField(*block, i) : std::string();
-        return at(file, a.SourceLine, b.SourceLine) + "field " + a.Name.str() +
+        return at(file, a.SourceLine, b.SourceLine) + "field " + a.Name().str() +
                (definition.empty() ? std::string() : " (definition line \"" + definition + "\")") + ": " +
-               where(path, a.Name.str() != b.Name.str()
-                               ? "would read back as field " + b.Name.str() + " with the value \"" + b.Value + "\""
+               where(path, a.Name().str() != b.Name().str()
+                               ? "would read back as field " + b.Name().str() + " with the value \"" + b.Value + "\""
                                : "the value \"" + a.Value + "\" would read back as \"" + b.Value + "\"");
     }
     if (mine.Entries.Count() != read.Entries.Count())

@@ -169,7 +169,7 @@ void TextWriter::checkValue(const clsStructureEntry& F, std::size_t index, std::
     if (!breaks && SameValueReadBack(read, F.Value))
         return;
     const std::string definition = block_ ? DefinitionLineOfField(*block_, index) : std::string();
-    check_->Problem = where(F.SourceLine, from) + "field " + F.Name.str() +
+    check_->Problem = where(F.SourceLine, from) + "field " + F.Name().str() +
                       (definition.empty() ? std::string() : " (definition line \"" + definition + "\")") +
                       ": the value \"" + F.Value + "\" would read back as \"" + std::string(read) + "\"" +
                       (breaks ? " and the lines after it as other fields" : "");
@@ -186,7 +186,7 @@ void TextWriter::checkFirstLine(const clsStructure& E, std::size_t from)
     if (E.Kept && !E.Kept->Order.empty())
         first = E.Kept->Order[0];
     else if (std::any_of(E.Entries.begin(), E.Entries.end(),
-                         [](const clsStructureEntry& F) { return !hasFlag(F.Specials, "write_after_lists"); }))
+                         [](const clsStructureEntry& F) { return !hasFlag(F.Specials(), "write_after_lists"); }))
         first = 'F';
     else if (!E.SubStructs.Empty())
         first = 'N';
@@ -289,10 +289,10 @@ void TextWriter::field(const clsStructureEntry& F, std::size_t index, std::strin
     } else {
         out_ += indent;
         out_ += F.Value;
-        if (!hasFlag(F.Specials, "no_comment")) {
+        if (!hasFlag(F.Specials(), "no_comment")) {
             out_ += ";//";
-            out_ += F.Name.str();
-            if (lineBreakIn(F.Name.str()) != F.Name.size())
+            out_ += F.Name().str();
+            if (lineBreakIn(F.Name().str()) != F.Name().size())
                 fullReadBack();  // the comment would break the line
         }
         out_ += msg::CrLf;
@@ -370,12 +370,12 @@ void TextWriter::element(const clsStructure& E, std::string_view indent)
         return;
     }
     for (std::size_t f = 0; f < E.Entries.Count(); ++f)
-        if (!hasFlag(E.Entries[f].Specials, "write_after_lists"))
+        if (!hasFlag(E.Entries[f].Specials(), "write_after_lists"))
             field(E.Entries[f], f, indent);
     for (const auto& N : E.SubStructs)
         nested(*N, indent);
     for (std::size_t f = 0; f < E.Entries.Count(); ++f)
-        if (hasFlag(E.Entries[f].Specials, "write_after_lists"))
+        if (hasFlag(E.Entries[f].Specials(), "write_after_lists"))
             field(E.Entries[f], f, indent);
 }
 
@@ -388,9 +388,9 @@ std::string Tabs(int Count)
 
 std::string GetComment(const clsStructureEntry& e)
 {
-    if (hasFlag(e.Specials, "no_comment"))
+    if (hasFlag(e.Specials(), "no_comment"))
         return std::string();
-    return std::string(";//") + e.Name;
+    return std::string(";//") + e.Name();
 }
 
 void WriteStructure(AppContext& ctx, const clsStructure& St, std::string& out)

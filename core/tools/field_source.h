@@ -17,7 +17,7 @@ struct FieldSource {
 
 inline FieldSource SourceOf(const clsStructureEntry& field)
 {
-    return FieldSource{field.Value, field.Name, field.SourceLine};
+    return FieldSource{field.Value, field.Name(), field.SourceLine};
 }
 
 } // namespace quelmar

@@ -11,12 +11,12 @@ std::optional<std::string> BrokenLinkText(AppContext& ctx, const clsStructure& N
 {
     static constexpr std::string_view kLink = "link:";
     const clsStructureEntry& field = N.Entries[static_cast<std::size_t>(I - 1)];
-    if (field.Typ != "mch" && field.Typ != "par")
+    if (field.Typ() != "mch" && field.Typ() != "par")
         return std::nullopt;
     const std::string M = ResolveParameter(ctx, N, I);
     if (M.compare(0, kLink.size(), kLink) != 0)
         return std::nullopt;
-    std::string R = ResolveLink(ctx, M.substr(kLink.size()), field.Value);
+    std::string R = ResolveLink(ctx, M.substr(kLink.size()), field.Value.str());
     if (R.find("ERR") == std::string::npos)
         return std::nullopt;
     return R;
@@ -36,7 +36,7 @@ void CheckLinksIn(AppContext& ctx, const clsStructure& N, const std::string& F, 
         if (!R)
             continue;
         ++reported;
-        ctx.MsgBox(F + msg::CrLf + ctx.LinkCheckCurrentId + msg::CrLf + N.Entries[i].Name + msg::CrLf + *R);
+        ctx.MsgBox(F + msg::CrLf + ctx.LinkCheckCurrentId + msg::CrLf + N.Entries[i].Name() + msg::CrLf + *R);
     }
 
     for (const auto& sub : N.SubStructs)

@@ -36,7 +36,7 @@ void appendTable(AppContext& ctx, std::string& out, const clsStructure& St, std:
         shownRows = kViewRowLimit;
     for (int i = 1; i <= fieldCount && static_cast<std::size_t>(i) <= shownRows; ++i) {
         out += "<tr><td><b>";
-        AppendHtmlEscaped(out, St.Entries[static_cast<std::size_t>(i - 1)].Name);
+        AppendHtmlEscaped(out, St.Entries[static_cast<std::size_t>(i - 1)].Name());
         out += "</b></td><td>";
         AppendFormatValue(ctx, out, St, i);
         out += "</td><td><a href=\"edit";

@@ -73,7 +73,7 @@ void setValue(AppContext& ctx, long long I, const std::string& P, const std::str
     try {
         const TreePath element = ParseTreePath(ctx, P);
         clsStructureEntry& field = fieldOf(ctx, I, P);
-        const std::string before = field.Value;
+        const std::string before = field.Value.str();
         const std::string idBefore = NodeAt(ctx, element).id.str();
         SetFieldValue(ctx, P, I, value);
         RecordValueEdit(ctx, element, I, before, idBefore);
@@ -116,11 +116,11 @@ void showLink(AppContext& ctx, const std::string& X, bool& Cancel)
 // -5 to 100 and "else" that its definition line carries.
 std::string editPrompt(AppContext& ctx, const clsStructureEntry& field)
 {
-    std::string prompt = msg::EnterNewValue + field.Name;
-    if (field.Typ != "mch")
+    std::string prompt = msg::EnterNewValue + field.Name();
+    if (field.Typ() != "mch")
         return prompt;
     modParser& parser = ctx.Parser;
-    parser.ParseLine(field.EntryCommand);
+    parser.ParseLine(field.EntryCommand());
     for (int n = -5; n <= 100; ++n) {
         const std::string key = std::to_string(n);
         if (parser.HasParam(key))
@@ -137,9 +137,9 @@ void editLinkField(AppContext& ctx, long long I, const std::string& P, const cls
     if (!ctx.Picker)
         ctx.Picker = std::make_unique<frmSelectEntry>(ctx);
     frmSelectEntry& picker = *ctx.Picker;
-    picker.NoMinus1 = field.Specials.find("no-1") != std::string::npos;
+    picker.NoMinus1 = field.Specials().find("no-1") != std::string::npos;
     picker.ShowFile(targetFile + ".dat");
-    picker.SelectId(field.Value);
+    picker.SelectId(field.Value.str());
     picker.BeginShowing();
     ctx.UI.ShowEntryPicker(picker);
     // OK without a selection and the close box choose nothing: the value stays, as after
@@ -159,10 +159,10 @@ void editLinkField(AppContext& ctx, long long I, const std::string& P, const cls
 // another element is chosen.
 std::optional<std::string> minusOneLinkTarget(AppContext& ctx, const clsStructureEntry& field)
 {
-    if (field.Typ != "mch" || field.Value != "-1")
+    if (field.Typ() != "mch" || field.Value != "-1")
         return std::nullopt;
     modParser& parser = ctx.Parser;
-    parser.ParseLine(field.EntryCommand);
+    parser.ParseLine(field.EntryCommand());
     if (!parser.HasParam("else"))
         return std::nullopt;
     const std::string meaning = parser.GetParam("else");
@@ -183,7 +183,7 @@ void editField(AppContext& ctx, const std::string& X, bool& Cancel)
         refresh(ctx, Cancel);
         return;
     }
-    if (field->Typ == "mch" || field->Typ == "par") {
+    if (field->Typ() == "mch" || field->Typ() == "par") {
         const std::string meaning = ResolveParameter(ctx, GetStructure(ctx, P), static_cast<int>(I));
         if (meaning.compare(0, 5, "link:") == 0) {
             editLinkField(ctx, I, P, *field, meaning.substr(5), Cancel);

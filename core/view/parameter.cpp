@@ -9,18 +9,17 @@ std::string ResolveParameter(AppContext& ctx, const clsStructure& St, int I)
     const clsStructureEntry& field = St.Entries.Item(I);
     // A "par" value means what the option of its sibling's value says; the last sibling of
     // that name gives the key.
-    const std::string* key = &field.Value;
-    static const std::string none;
-    if (field.Typ != "mch") {
-        key = &none;
+    std::string_view key = field.Value;
+    if (field.Typ() != "mch") {
+        key = std::string_view();
         for (const auto& other : St.Entries)
-            if (EqualsNoCase(other.Name.str(), field.ParFor.str()))
-                key = &other.Value;
+            if (EqualsNoCase(other.Name().str(), field.ParFor().str()))
+                key = other.Value;
     }
     modParser& parser = ctx.Parser;
-    parser.ParseLine(field.EntryCommand);
-    if (parser.HasParam(*key))
-        return parser.GetParam(*key);
+    parser.ParseLine(field.EntryCommand());
+    if (parser.HasParam(key))
+        return parser.GetParam(key);
     if (parser.HasParam("else"))
         return parser.GetParam("else");
     return std::string();

@@ -43,9 +43,9 @@ void AppendResolveLink(AppContext& ctx, std::string& out, std::string_view FileN
     }
     const clsStructure& element = ctx.Files.Item(f)->Sub(e);
     // The link shows the value of the element's last name field, not its Name.
-    const std::string* name = nullptr;
+    const ValueText* name = nullptr;
     for (const auto& field : element.Entries)
-        if (field.IsName)
+        if (field.IsName())
             name = &field.Value;
     out += "<a href=\"link";
     AppendNumber(out, f);
@@ -69,7 +69,7 @@ std::string ResolveLink(AppContext& ctx, const std::string& FileName, const std:
 void AppendFormatValue(AppContext& ctx, std::string& out, const clsStructure& St, int I)
 {
     const clsStructureEntry& field = St.Entries.Item(I);
-    const std::string& typ = field.Typ;
+    const std::string& typ = field.Typ();
     if (typ == "int" || typ == "dec" || typ == "str") {
         AppendHtmlEscaped(out, field.Value);
         return;
@@ -78,7 +78,7 @@ void AppendFormatValue(AppContext& ctx, std::string& out, const clsStructure& St
         return;
     const std::string meaning = ResolveParameter(ctx, St, I);
     if (meaning.compare(0, kLinkPrefix.size(), kLinkPrefix) == 0) {
-        AppendResolveLink(ctx, out, std::string_view(meaning).substr(kLinkPrefix.size()), field.Value);
+        AppendResolveLink(ctx, out, std::string_view(meaning).substr(kLinkPrefix.size()), field.Value.str());
         return;
     }
     AppendHtmlEscaped(out, field.Value);

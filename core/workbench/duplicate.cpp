@@ -112,7 +112,7 @@ void menDuplicateEntry(AppContext& ctx)
     std::unique_ptr<clsStructure> copy = CloneElement(file.Sub(row + 1));
     // The copy takes the new id wherever the element keeps its own.
     for (clsStructureEntry& field : copy->Entries)
-        if (field.IsId || field.Name == "id")
+        if (field.IsId() || field.Name() == "id")
             field.Value = *id;
     copy->id = *id;
     file.SubStructs.Add(std::move(copy));

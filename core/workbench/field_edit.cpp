@@ -12,11 +12,11 @@ void SetFieldValue(AppContext& ctx, const std::string& P, long long I, const std
     clsStructure& node = GetStructure(ctx, P);
     clsStructureEntry& field = node.Entries.Item(I);
     field.Value = value;
-    if (field.IsId && node.id.str() != value) {
+    if (field.IsId() && node.id.str() != value) {
         node.id = value;
         ++ctx.TreeVersion;
     }
-    if (field.IsName)
+    if (field.IsName())
         node.Name = value;
     NoteNodeChanged(ctx, P);
     // Only a top-level element has a row of the list.

@@ -69,7 +69,7 @@ std::uint32_t ReverseLinkIndex::newSource(AppContext& ctx, const clsStructure& e
     auto walk = [&](auto& self, const clsStructure& node) -> void {
         for (std::size_t i = 0; i < node.Entries.Count(); ++i) {
             const clsStructureEntry& field = node.Entries[i];
-            if (field.Typ != "mch" && field.Typ != "par")
+            if (field.Typ() != "mch" && field.Typ() != "par")
                 continue;
             const std::string meaning = ResolveParameter(ctx, node, static_cast<int>(i + 1));
             if (meaning.compare(0, kLinkPrefix.size(), kLinkPrefix) != 0)
@@ -77,7 +77,7 @@ std::uint32_t ReverseLinkIndex::newSource(AppContext& ctx, const clsStructure& e
             lowerFile.clear();
             appendLower(lowerFile, std::string_view(meaning).substr(kLinkPrefix.size()));
             lowerFile += ".dat";
-            links.push_back(Link{keyOf(lowerFile, field.Value), static_cast<std::uint32_t>(i + 1), place});
+            links.push_back(Link{keyOf(lowerFile, field.Value.str()), static_cast<std::uint32_t>(i + 1), place});
         }
         for (std::size_t k = 0; k < node.SubStructs.Count(); ++k) {
             const std::size_t length = place.size();
@@ -300,7 +300,7 @@ bool ReverseLinkIndex::appendLinks(AppContext& ctx, std::uint32_t f, std::uint32
         ref.FileName = fileNode.Name.str();
         ref.ElementId = element.id.str();
         ref.ElementName = element.Name.str();
-        ref.FieldName = field.Name.str();
+        ref.FieldName = field.Name().str();
         ref.Value = field.Value;
         refs.push_back(std::move(ref));
     }

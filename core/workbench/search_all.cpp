@@ -80,7 +80,7 @@ struct Finder {
         ref.FileName = fileNode->Name.str();
         ref.ElementId = element->id.str();
         ref.ElementName = element->Name.str();
-        ref.FieldName = field.Name.str();
+        ref.FieldName = field.Name().str();
         ref.Value = field.Value;
         hits.push_back(std::move(ref));
     }

@@ -21,11 +21,11 @@ ValueEditorRequest::ValueEditorRequest(AppContext& ctx, std::string description,
     const clsStructure& St = GetStructure(ctx, P);
     const clsStructureEntry& field = St.Entries.Item(I);
     InitialText = field.Value;
-    if (field.Typ == "int" || field.Typ == "dec")
-        typ_ = field.Typ.str();
-    if (field.Typ == "mch" || field.Typ == "par") {
+    if (field.Typ() == "int" || field.Typ() == "dec")
+        typ_ = field.Typ().str();
+    if (field.Typ() == "mch" || field.Typ() == "par") {
         modParser& parser = ctx.Parser;
-        parser.ParseLine(field.EntryCommand);
+        parser.ParseLine(field.EntryCommand());
         for (int n = -5; n <= 100; ++n) {
             std::string key = std::to_string(n);
             if (parser.HasParam(key)) {
@@ -35,7 +35,7 @@ ValueEditorRequest::ValueEditorRequest(AppContext& ctx, std::string description,
         }
     }
     const std::size_t dash = P.rfind('-');
-    if (field.IsId && dash != std::string::npos) {
+    if (field.IsId() && dash != std::string::npos) {
         isId_ = true;
         const clsStructure& block = GetStructure(ctx, P.substr(0, dash));
         for (const auto& sibling : block.SubStructs)

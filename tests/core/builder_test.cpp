@@ -30,14 +30,14 @@ void ExpectSameTree(const clsStructure& a, const clsStructure& b, const std::str
         const clsStructureEntry& x = a.Entries[i];
         const clsStructureEntry& y = b.Entries[i];
         const std::string at = where + " field " + std::to_string(i + 1);
-        EXPECT_EQ(x.Name, y.Name) << at;
-        EXPECT_EQ(x.Typ, y.Typ) << at;
+        EXPECT_EQ(x.Name(), y.Name()) << at;
+        EXPECT_EQ(x.Typ(), y.Typ()) << at;
         EXPECT_EQ(x.Value, y.Value) << at;
-        EXPECT_EQ(x.ParFor, y.ParFor) << at;
-        EXPECT_EQ(x.EntryCommand, y.EntryCommand) << at;
-        EXPECT_EQ(x.IsName, y.IsName) << at;
-        EXPECT_EQ(x.IsId, y.IsId) << at;
-        EXPECT_EQ(x.Specials, y.Specials) << at;
+        EXPECT_EQ(x.ParFor(), y.ParFor()) << at;
+        EXPECT_EQ(x.EntryCommand(), y.EntryCommand()) << at;
+        EXPECT_EQ(x.IsName(), y.IsName()) << at;
+        EXPECT_EQ(x.IsId(), y.IsId()) << at;
+        EXPECT_EQ(x.Specials(), y.Specials()) << at;
     }
     ASSERT_EQ(a.SubStructs.Count(), b.SubStructs.Count()) << where;
     for (std::size_t i = 0; i < a.SubStructs.Count(); ++i)
@@ -143,18 +143,18 @@ TEST(Builder, DefaultValuesAndFieldSettings)
     const char* types[] = {"int", "str", "mch", "par"};
     for (long long i = 1; i <= 4; ++i) {
         EXPECT_EQ(x.Entries.Item(i).Value, "0");
-        EXPECT_EQ(x.Entries.Item(i).Typ, types[i - 1]);
+        EXPECT_EQ(x.Entries.Item(i).Typ(), types[i - 1]);
     }
-    EXPECT_TRUE(x.Entries.Item(1).IsId);
-    EXPECT_FALSE(x.Entries.Item(1).IsName);
-    EXPECT_TRUE(x.Entries.Item(2).IsName);
-    EXPECT_EQ(x.Entries.Item(1).EntryCommand, "");
-    EXPECT_EQ(x.Entries.Item(3).EntryCommand, "mch kind 0=a");
-    EXPECT_EQ(x.Entries.Item(4).EntryCommand, "par p for=kind 0=b special=no-1");
-    EXPECT_EQ(x.Entries.Item(4).ParFor, "kind");
-    EXPECT_EQ(x.Entries.Item(4).Specials, "no-1");
-    EXPECT_FALSE(x.Entries.Item(3).IsId || x.Entries.Item(3).IsName || x.Entries.Item(4).IsId ||
-                 x.Entries.Item(4).IsName);
+    EXPECT_TRUE(x.Entries.Item(1).IsId());
+    EXPECT_FALSE(x.Entries.Item(1).IsName());
+    EXPECT_TRUE(x.Entries.Item(2).IsName());
+    EXPECT_EQ(x.Entries.Item(1).EntryCommand(), "");
+    EXPECT_EQ(x.Entries.Item(3).EntryCommand(), "mch kind 0=a");
+    EXPECT_EQ(x.Entries.Item(4).EntryCommand(), "par p for=kind 0=b special=no-1");
+    EXPECT_EQ(x.Entries.Item(4).ParFor(), "kind");
+    EXPECT_EQ(x.Entries.Item(4).Specials(), "no-1");
+    EXPECT_FALSE(x.Entries.Item(3).IsId() || x.Entries.Item(3).IsName() || x.Entries.Item(4).IsId() ||
+                 x.Entries.Item(4).IsName());
 
     // Without an is_name field the element is named after the block.
     clsStructure plain = HandMadeBlock("begin_struct upgrades", "int cost");

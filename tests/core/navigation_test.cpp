@@ -146,7 +146,7 @@ TEST(Navigation, OptionPromptListsMinusFiveToHundredInOrderThenElse)
 {
     Shown s;
     clsStructureEntry& kind = s.Field("1-1", 3);
-    kind.EntryCommand = "mch kind 101=no -6=no 100=hundred x=no 2=two -5=minus 07=no ELSE=rest 2=again";
+    kind.SetEntryCommand("mch kind 101=no -6=no 100=hundred x=no 2=two -5=minus 07=no ELSE=rest 2=again");
     s.UI.EditorAnswers = {cancelled()};
     EXPECT_FALSE(s.Go("edit3at1-1:///"));
     // A parameter is looked up by name: the later "2" wins, "07" is not "7".

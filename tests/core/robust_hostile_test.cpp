@@ -93,30 +93,30 @@ private:
         const int fields = static_cast<int>(random_() % 6);
         for (int k = 0; k < fields; ++k) {
             clsStructureEntry F;
-            F.Name = Bytes();
+            F.SetName(Bytes());
             F.Value = Bytes();
             static const char* kTypes[] = {"int", "dec", "str", "mch", "par", "???"};
-            F.Typ = kTypes[random_() % 6];
-            F.IsName = coin(4);
-            F.ParFor = coin(2) && element.Entries.Count() > 0 ? element.Entries.Item(1).Name : SharedText(Bytes());
-            F.EntryCommand = "mch " + Token() + " " + Token() + "=" + Token() + (coin(2) ? " else=" + Token() : "");
-            if (F.Typ == "int" || F.Typ == "dec" || F.Typ == "str")
-                Shown.push_back(F.Value);
-            Shown.push_back(F.Name);
+            F.SetTyp(kTypes[random_() % 6]);
+            F.SetIsName(coin(4));
+            F.SetParFor(coin(2) && element.Entries.Count() > 0 ? element.Entries.Item(1).Name() : SharedText(Bytes()));
+            F.SetEntryCommand("mch " + Token() + " " + Token() + "=" + Token() + (coin(2) ? " else=" + Token() : ""));
+            if (F.Typ() == "int" || F.Typ() == "dec" || F.Typ() == "str")
+                Shown.push_back(F.Value.str());
+            Shown.push_back(F.Name());
             element.Entries.Add(std::move(F));
         }
         // Links: to an element that exists, to a missing id, and to a file that is not loaded.
         for (int k = 0; k < 3; ++k) {
             clsStructureEntry F;
-            F.Name = Bytes();
-            F.Typ = "mch";
+            F.SetName(Bytes());
+            F.SetTyp("mch");
             const int kind = static_cast<int>(random_() % 3);
             const std::size_t f = random_() % ctx.Files.Count();
             const clsStructure& file = *ctx.Files[f];
             const std::size_t e = random_() % file.SubStructs.Count();
-            F.EntryCommand = "mch " + Token() + " else=link:" + (kind == 2 ? Token() + "!" : stems_[f]);
+            F.SetEntryCommand("mch " + Token() + " else=link:" + (kind == 2 ? Token() + "!" : stems_[f]));
             F.Value = kind == 0 ? std::string(file.SubStructs[e]->id) : Bytes() + "?";
-            Shown.push_back(F.Value);
+            Shown.push_back(F.Value.str());
             element.Entries.Add(std::move(F));
             if (kind == 0)
                 links_[{&element, element.Entries.Count()}] =
@@ -235,7 +235,7 @@ TEST(RobustHostile, LoadedRandomBytesAreEscapedToo)
             const std::string page = BuildEntryPage(s.Ctx).value();
             ASSERT_EQ(CheckPage(page), "") << "seed " << seed;
             for (const auto& field : s.File(1).Sub(E).Entries) {
-                if (field.Typ == "mch")
+                if (field.Typ() == "mch")
                     continue;
                 ASSERT_NE(page.find(HtmlEscape(field.Value)), std::string::npos);
             }

@@ -36,7 +36,7 @@ struct Editing : WeaponSet {
         BeforeNavigate2(Ctx, url, cancel);
         return cancel;
     }
-    std::string Value(long long element, long long field) { return File(1).Sub(element).Entries.Item(field).Value; }
+    std::string Value(long long element, long long field) { return File(1).Sub(element).Entries.Item(field).Value.str(); }
     bool Changed() { return HasUnsavedChanges(Ctx); }
     std::string Original;
 };

@@ -47,7 +47,7 @@ inline void DumpTree(const clsStructure& n, std::string& out)
 {
     out += "[" + n.Name + "|" + n.id;
     for (const auto& e : n.Entries)
-        out += "|" + e.Name.str() + "=" + e.Value;
+        out += "|" + e.Name().str() + "=" + e.Value;
     for (const auto& s : n.SubStructs)
         DumpTree(*s, out);
     out += "]";

@@ -15,11 +15,11 @@ clsStructureEntry field(const std::string& name, const std::string& typ, const s
                         const std::string& line = std::string(), const std::string& parFor = std::string())
 {
     clsStructureEntry e;
-    e.Name = name;
-    e.Typ = typ;
+    e.SetName(name);
+    e.SetTyp(typ);
     e.Value = value;
-    e.EntryCommand = line;
-    e.ParFor = parFor;
+    e.SetEntryCommand(line);
+    e.SetParFor(parFor);
     return e;
 }
 
@@ -29,11 +29,11 @@ NodePtr element(const std::string& id, const std::string& name)
     n->id = id;
     n->Name = name;
     clsStructureEntry idField = field("id", "int", id);
-    idField.IsId = true;
+    idField.SetIsId(true);
     n->Entries.Add(idField);
     if (!name.empty()) {
         clsStructureEntry nameField = field("name", "str", name);
-        nameField.IsName = true;
+        nameField.SetIsName(true);
         n->Entries.Add(nameField);
     }
     return n;
@@ -151,7 +151,7 @@ TEST(ResolveParameter, FindsTheMeaningOfTheKey)
             node.Entries.Add(f);
         const int last = static_cast<int>(node.Entries.Count());
         EXPECT_EQ(ResolveParameter(ctx, node, last), c.Meaning) << c.What;
-        EXPECT_EQ(ctx.Parser.LineText(), node.Entries.Item(last).EntryCommand.str()) << c.What;
+        EXPECT_EQ(ctx.Parser.LineText(), node.Entries.Item(last).EntryCommand().str()) << c.What;
     }
     clsStructure empty;
     EXPECT_THROW(ResolveParameter(ctx, empty, 1), VbError);
@@ -182,7 +182,7 @@ TEST(FormatValue, ShowsValuesMeaningsAndLinks)
     for (const auto& k : cases) {
         clsStructure node;
         node.Entries.Add(k.Field);
-        EXPECT_EQ(FormatValue(c.Ctx, node, 1), k.Html) << k.Field.Typ << " " << k.Field.Value;
+        EXPECT_EQ(FormatValue(c.Ctx, node, 1), k.Html) << k.Field.Typ() << " " << k.Field.Value;
     }
 }
 

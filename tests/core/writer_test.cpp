@@ -17,7 +17,7 @@ void Dump(const clsStructure& node, std::string& out, int depth = 0)
     const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
     out += indent + "[" + node.Name + "|" + node.id + "|" + node.BlockStartStr + "|" + node.BlockEndStr + "]\n";
     for (const auto& f : node.Entries)
-        out += indent + " " + f.Name + "=" + f.Value + "\n";
+        out += indent + " " + f.Name() + "=" + f.Value + "\n";
     for (const auto& sub : node.SubStructs)
         Dump(*sub, out, depth + 1);
 }
@@ -131,11 +131,11 @@ TEST(WriterParts, TabsAndComments)
     EXPECT_EQ(Tabs(-1), "");
     EXPECT_EQ(Tabs(3), "      ");
     clsStructureEntry e;
-    e.Name = "cost";
+    e.SetName("cost");
     EXPECT_EQ(GetComment(e), ";//cost");
-    e.Specials = "x,no_comment";
+    e.SetSpecials("x,no_comment");
     EXPECT_EQ(GetComment(e), "");
-    e.Specials = "NO_COMMENT";
+    e.SetSpecials("NO_COMMENT");
     EXPECT_EQ(GetComment(e), ";//cost");
 }
 

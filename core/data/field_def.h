@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <unordered_map>
+#include <vector>
+
+#include "text/shared_text.h"
+
+namespace quelmar {
+
+// What a field takes from its definition line: the same for every element read through
+// that line. Fields hold the number of one of these, not the texts themselves.
+struct FieldDef {
+    SharedText Name;
+    SharedText Typ;
+    SharedText ParFor;
+    SharedText EntryCommand;
+    SharedText Specials;
+    bool IsName = false;
+    bool IsId = false;
+
+    bool operator==(const FieldDef& other) const noexcept;
+};
+
+// Every field definition the program has met, each once, numbered from 1; number 0 is the
+// empty one. Definitions are never dropped: there are as many as distinct definition lines
+// (plus the names variables make), a few hundred in a data set, and a field's number stays
+// valid for as long as the field lives, whatever context or tree it is moved to. The whole
+// program runs on one thread.
+class FieldDefs {
+public:
+    static std::uint32_t Intern(const FieldDef& def);
+    static const FieldDef& At(std::uint32_t number) noexcept { return *table().index[number]; }
+
+private:
+    struct Table {
+        std::deque<FieldDef> defs;  // growing a deque moves none of the definitions handed out
+        std::vector<const FieldDef*> index;
+        std::unordered_multimap<std::size_t, std::uint32_t> byHash;
+        Table();
+    };
+    static Table& table() noexcept
+    {
+        // Never destroyed: trees that outlive main's locals still name their definitions.
+        static Table* t = new Table;
+        return *t;
+    }
+};
+
+} // namespace quelmar
