@@ -115,7 +115,10 @@ private:
 
     AppContext& ctx_;
     int depth_;
-    std::string lastData_;
+    std::string_view lastData_;  // of the raw line, or of cleaned_
+    std::string cleaned_;
+    std::string lastLine_;  // the line a nested block is read after
+    std::string usualOrder_;  // the order of the last planned element that needed no keeping
     std::string endMarker_;
     clsStructure* block_ = nullptr;
 };
@@ -223,7 +226,8 @@ bool BlockReader::runStep(const PlanStep& S, bool fromPlan, clsStructure& E, cls
         else
             nestedBody = CutBlock(p, body, S.lineNumber);
         ctx_.CurrentBlockName = block_->Name;
-        NodePtr N = ReadStructure(ctx_, S.text, depth_ + 1, nestedBody, lastData_);
+        lastLine_.assign(lastData_);
+        NodePtr N = ReadStructure(ctx_, S.text, depth_ + 1, nestedBody, lastLine_);
         if (!N)
             N = std::make_unique<clsStructure>();
         N->BlockStartStr = S.start;
@@ -296,13 +300,13 @@ bool BlockReader::takeDataLine(bool firstBodyLine)
     std::string_view& rawLine = raw();
     if (!ctx_.Reader || !ctx_.Reader->ReadLineView(rawLine))
         throw DataFileExhausted{};
-    CleanLineInto(rawLine, lastData_);
+    lastData_ = CleanLineView(rawLine, cleaned_);
     if (firstBodyLine && !endMarker_.empty() && lastData_.compare(0, endMarker_.size(), endMarker_) == 0) {
         block_->EndLine = lineRead();
         return false;
     }
     if (ctx_.SyntaxCheckMode)
-        ReportSyntaxError(ctx_, lastData_, static_cast<long long>(ctx_.Reader->LineNumber() - 1));
+        ReportSyntaxError(ctx_, std::string(lastData_), static_cast<long long>(ctx_.Reader->LineNumber() - 1));
     return true;
 }
 
@@ -359,8 +363,10 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
         order.clear();
         const std::int64_t linesBefore = ctx_.Reader ? ctx_.Reader->LineNumber() : 0;
 
-        if (plan && plan->usesVariables && plan->varsVersion != p.VarsVersion())
+        if (plan && plan->usesVariables && plan->varsVersion != p.VarsVersion()) {
             plan = planOf(body);
+            usualOrder_.clear();
+        }
         if (plan) {
             for (const PlanStep& S : plan->steps)
                 if (!runStep(S, true, *E, body, order, named))
@@ -382,7 +388,13 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
         if (!named)
             E->Name = elementName;
         fieldsPerElement = E->Entries.Count();
-        KeepReadOrder(*E, order);
+        // Every element read through a plan meets its steps in the same order: once that
+        // order needed no keeping, it needs none for the next element either.
+        if (!plan || order != usualOrder_) {
+            KeepReadOrder(*E, order);
+            if (plan && !E->Kept)
+                usualOrder_ = order;
+        }
         B->SubStructs.Add(std::move(E));
         if (readOne) {
             B->EndNotRead = !endMarker_.empty();

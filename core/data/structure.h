@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data/field_def.h"
+#include "data/small_blocks.h"
 #include "data/value_text.h"
 #include "text/file_emu.h"
 #include "text/shared_text.h"
@@ -150,6 +151,8 @@ private:
         std::uint32_t capacity;
     };
     static_assert(sizeof(Block) % alignof(T) == 0);
+    static_assert(alignof(T) <= 8, "small blocks are aligned to 8 bytes");
+    static constexpr std::size_t bytesFor(std::size_t n) noexcept { return sizeof(Block) + n * sizeof(T); }
 
     std::size_t capacity() const noexcept { return block_ ? block_->capacity : 0; }
     T* data() noexcept { return block_ ? reinterpret_cast<T*>(block_ + 1) : nullptr; }
@@ -159,7 +162,7 @@ private:
     {
         if (n > UINT32_MAX)
             throw std::length_error("Collection");
-        auto* fresh = static_cast<Block*>(::operator new(sizeof(Block) + n * sizeof(T)));
+        auto* fresh = static_cast<Block*>(SmallBlocks::Take(bytesFor(n)));
         fresh->size = 0;
         fresh->capacity = static_cast<std::uint32_t>(n);
         T* to = reinterpret_cast<T*>(fresh + 1);
@@ -175,7 +178,7 @@ private:
         if (!block_)
             return;
         std::destroy(begin(), end());
-        ::operator delete(block_);
+        SmallBlocks::Give(block_, bytesFor(capacity()));
         block_ = nullptr;
     }
 

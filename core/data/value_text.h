@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/small_blocks.h"
 #include "text/shared_text.h"
 
 namespace quelmar {
@@ -100,6 +101,7 @@ private:
     static_assert(std::endian::native == std::endian::little, "the inline form's tag is the pointer's low byte");
     static_assert(alignof(Heap) >= 2);
 
+    static constexpr std::size_t blockBytes(std::size_t size) noexcept { return offsetof(Heap, text) + size + 1; }
     bool isInline() const noexcept { return (bytes_[0] & 1u) != 0; }
     const Heap* heap() const noexcept
     {
@@ -122,7 +124,7 @@ private:
         }
         if (text.size() > UINT32_MAX - sizeof(Heap))
             throw std::bad_alloc();
-        auto* h = static_cast<Heap*>(::operator new(offsetof(Heap, text) + text.size() + 1));
+        auto* h = static_cast<Heap*>(SmallBlocks::Take(blockBytes(text.size())));
         h->size = static_cast<std::uint32_t>(text.size());
         std::memcpy(h->text, text.data(), text.size());
         h->text[text.size()] = '\0';
@@ -131,7 +133,7 @@ private:
     void release() noexcept
     {
         if (!isInline())
-            ::operator delete(const_cast<Heap*>(heap()));
+            SmallBlocks::Give(const_cast<Heap*>(heap()), blockBytes(heap()->size));
     }
 
     unsigned char bytes_[8];

@@ -49,6 +49,20 @@ bool ContainsNoCase(std::string_view text, std::string_view what)
     return false;
 }
 
+std::string_view CleanLineView(std::string_view line, std::string& store)
+{
+    std::size_t b = 0, e = line.size();
+    while (b < e && line[b] == ' ')
+        ++b;
+    while (e > b && line[e - 1] == ' ')
+        --e;
+    const std::string_view kept = line.substr(b, e - b);
+    if (kept.find('\t') == std::string_view::npos)
+        return kept;
+    CleanLineInto(kept, store);
+    return store;
+}
+
 void CleanLineInto(std::string_view line, std::string& out)
 {
     std::size_t b = 0, e = line.size();
@@ -84,12 +98,17 @@ std::string CleanLine(std::string_view line)
 
 std::string_view StripCommentView(std::string_view line)
 {
-    std::size_t at = line.find(";//");
+    // Both comment marks hold a ';': a line without one is all value. The usual line has
+    // its ";//" at its first ';', so one scan finds it.
+    const std::size_t semicolon = line.find(';');
+    if (semicolon == std::string_view::npos)
+        return line;
+    std::size_t at = line.find(";//", semicolon);
     if (at == std::string_view::npos)
-        at = line.find("//;");
+        at = line.find("//;", semicolon < 2 ? 0 : semicolon - 2);
     if (at == std::string_view::npos)
-        at = line.find(';');
-    return at == std::string_view::npos ? line : line.substr(0, at);
+        at = semicolon;
+    return line.substr(0, at);
 }
 
 std::string StripComment(std::string_view line) { return std::string(StripCommentView(line)); }

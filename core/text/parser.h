@@ -133,6 +133,9 @@ private:
 std::string CleanLine(std::string_view line);
 // The same into `out`, reusing its storage; `line` must not lie inside `out`.
 void CleanLineInto(std::string_view line, std::string& out);
+// The line cleaned as CleanLine cleans it: a part of `line` itself when only blanks at its
+// ends go, else the cleaned copy made in `store`.
+std::string_view CleanLineView(std::string_view line, std::string& store);
 // The line cut before its comment marker: ";//", else "//;", else ";".
 std::string StripComment(std::string_view line);
 // The same as a view into `line`.
