@@ -67,7 +67,7 @@ TEST_P(GeneratedSetAt, LoadsAsGeneratedAndItsBrokenLinksAreFound)
         SCOPED_TRACE(file.Name);
         EXPECT_EQ(ctx.Files[f]->Name, file.Name + ".dat");
         EXPECT_EQ(static_cast<long long>(ctx.Files[f]->SubStructs.Count()), file.Elements);
-        EXPECT_FALSE(ctx.Files[f]->StoppedAtLimit);
+        EXPECT_FALSE(ctx.Files[f]->StoppedAtLimit());
         bytes += static_cast<long long>(std::filesystem::file_size(g.Dirs.DataDir + "/" + file.Name + ".dat"));
     }
     EXPECT_EQ(bytes, g.Set.Bytes);

@@ -24,11 +24,11 @@ using namespace quelmar;
 // value editor changes the value alone. The rest must come back as it is.
 void Dump(const clsStructure& node, std::string& out)
 {
-    out += "[" + node.BlockStartStr + "|" + node.BlockEndStr + "]\n";
+    out += "[" + node.BlockStartStr() + "|" + node.BlockEndStr + "]\n";
     for (const auto& f : node.Entries)
         out += " " + f.Name() + "=" + CleanLine(f.Value) + "\n";
-    if (node.Kept)
-        for (const auto& k : node.Kept->Lines)
+    if (node.Kept())
+        for (const auto& k : node.Kept()->Lines)
             out += " kept " + k + "\n";
     for (const auto& sub : node.SubStructs)
         Dump(*sub, out);
@@ -38,7 +38,7 @@ void Dump(const clsStructure& node, std::string& out)
 // Every block node of the tree below `node`, the node itself included when it is one.
 void Blocks(clsStructure& node, std::vector<clsStructure*>& out)
 {
-    if (node.ScriptBlock)
+    if (node.ScriptBlock())
         out.push_back(&node);
     for (auto& sub : node.SubStructs)
         Blocks(*sub, out);

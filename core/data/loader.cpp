@@ -98,7 +98,7 @@ void ReadDefinitionBlocks(AppContext& ctx, clsFileEmu& buffer)
         if (!node)
             node = std::make_unique<clsStructure>();
         node->BlockEndStr = end;
-        node->BlockStartStr = start;
+        node->Block().BlockStartStr = start;
         ctx.Files.Add(std::move(node));
         ++ctx.TreeVersion;
         if (buffer.AtEndOfStream())

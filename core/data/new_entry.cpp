@@ -66,7 +66,7 @@ bool fillElement(AppContext& ctx, clsFileEmu& L, const std::string& endMarker, c
                 keepDefault();
             clsFileEmu nestedBody = CutBlock(p, L, lineNumber);
             NodePtr N = buildSubStructure(ctx, text, nestedBody, depth + 1);
-            N->BlockStartStr = start;
+            N->Block().BlockStartStr = start;
             N->BlockEndStr = end;
             N->NotDeleteable = true;
             X.SubStructs.Add(std::move(N));
@@ -122,15 +122,15 @@ NodePtr buildSubStructure(AppContext& ctx, const SharedText& C, const clsFileEmu
         throw VbError::OutOfStackSpace();
     modParser& p = ctx.Parser;
     auto B = std::make_unique<clsStructure>();
-    B->ScriptBlock = std::make_unique<clsFileEmu>(L);
-    B->BlockCommand = C;
+    B->Block().ScriptBlock = std::make_unique<clsFileEmu>(L);
+    B->Block().BlockCommand = C;
 
     parseCommand(p, C);
     const SharedText E = p.GetParamShared("end");
     const SharedText W = p.WordShared(1);
     if (p.HasParam("special"))
-        B->Specials = p.GetParamShared("special");
-    if (ContainsNoCase(B->Specials.str(), "skip_line")) {
+        B->Block().Specials = p.GetParamShared("special");
+    if (ContainsNoCase(B->Specials().str(), "skip_line")) {
         KeptLines& kept = B->Keep();
         kept.HasSkipped = true;
         kept.Skipped = kDefaultDataLine;
@@ -153,7 +153,7 @@ NodePtr buildSubStructure(AppContext& ctx, const SharedText& C, const clsFileEmu
 void BuildNewEntry(AppContext& ctx, clsStructure& N)
 {
     modParser& p = ctx.Parser;
-    parseCommand(p, N.BlockCommand);
+    parseCommand(p, N.BlockCommand());
     const SharedText E = p.GetParamShared("end");
     const SharedText W = p.WordShared(1);
 
@@ -164,8 +164,8 @@ void BuildNewEntry(AppContext& ctx, clsStructure& N)
     // Everything is built before anything is changed: a definition line without a name
     // fails the call and leaves N as it was.
     clsFileEmu lines;
-    if (N.ScriptBlock)
-        lines = *N.ScriptBlock;
+    if (N.ScriptBlock())
+        lines = *N.ScriptBlock();
     else
         lines.SetText(std::string());
     const bool append = fillElement(ctx, lines, E.str(), *X, 0);

@@ -230,10 +230,10 @@ bool BlockReader::runStep(const PlanStep& S, bool fromPlan, clsStructure& E, cls
         NodePtr N = ReadStructure(ctx_, S.text, depth_ + 1, nestedBody, lastLine_);
         if (!N)
             N = std::make_unique<clsStructure>();
-        N->BlockStartStr = S.start;
+        N->Block().BlockStartStr = S.start;
         N->BlockEndStr = S.end;
         N->NotDeleteable = true;
-        N->StartLine = startLine;
+        N->Block().StartLine = startLine;
         E.SubStructs.Add(std::move(N));
         order += 'N';
         if (depth_ == 0) {
@@ -302,7 +302,7 @@ bool BlockReader::takeDataLine(bool firstBodyLine)
         throw DataFileExhausted{};
     lastData_ = CleanLineView(rawLine, cleaned_);
     if (firstBodyLine && !endMarker_.empty() && lastData_.compare(0, endMarker_.size(), endMarker_) == 0) {
-        block_->EndLine = lineRead();
+        block_->Block().EndLine = lineRead();
         return false;
     }
     if (ctx_.SyntaxCheckMode)
@@ -315,8 +315,8 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
     modParser& p = ctx_.Parser;
     auto B = std::make_unique<clsStructure>();
     block_ = B.get();
-    B->ScriptBlock = std::make_unique<clsFileEmu>(body);
-    B->BlockCommand = header;
+    B->Block().ScriptBlock = std::make_unique<clsFileEmu>(body);
+    B->Block().BlockCommand = header;
     p.ParseLine(header.str());
 
     if (ctx_.LoadLog.is_open()) {
@@ -325,14 +325,14 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
     }
 
     if (p.Current().HasSpecial)
-        B->Specials = p.Current().Special;
+        B->Block().Specials = p.Current().Special;
     if (depth_ > kMaxBlockDepth)
         throw VbError::OutOfStackSpace();
-    if (ContainsNoCase(B->Specials.str(), "skip_line"))
+    if (ContainsNoCase(B->Specials().str(), "skip_line"))
         skipDataLine(*B);
 
     int limit = 32000;
-    const bool lista = ContainsNoCase(B->Specials.str(), "lista");
+    const bool lista = ContainsNoCase(B->Specials().str(), "lista");
     if (lista)
         limit = listaCount(lastLine);
 
@@ -340,7 +340,7 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
     endMarker_ = endMarker.str();
     B->Name = p.WordShared(1);
     const SharedText elementName(B->Name + msg::EntrySuffix);  // shared by the unnamed elements
-    const bool readOne = B->Specials.find("read_one") != std::string::npos;
+    const bool readOne = B->Specials().find("read_one") != std::string::npos;
 
     std::int16_t counter = 0;
     std::size_t fieldsPerElement = 0;  // every pass of a body makes as many fields as the last
@@ -348,8 +348,8 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
     std::shared_ptr<const BlockPlan> plan = planOf(body);
     for (;;) {
         if (counter == limit) {
-            B->StoppedAtLimit = !lista && listGoesOn();
-            B->EndNotRead = !endMarker_.empty();
+            B->Block().StoppedAtLimit = !lista && listGoesOn();
+            B->Block().EndNotRead = !endMarker_.empty();
             return B;
         }
         if (counter == INT16_MAX)
@@ -392,12 +392,12 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
         // order needed no keeping, it needs none for the next element either.
         if (!plan || order != usualOrder_) {
             KeepReadOrder(*E, order);
-            if (plan && !E->Kept)
+            if (plan && !E->Kept())
                 usualOrder_ = order;
         }
         B->SubStructs.Add(std::move(E));
         if (readOne) {
-            B->EndNotRead = !endMarker_.empty();
+            B->Block().EndNotRead = !endMarker_.empty();
             return B;
         }
     }

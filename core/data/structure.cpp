@@ -74,17 +74,23 @@ void KeepReadOrder(clsStructure& E, std::string_view order)
             break;
     }
     if (usual) {
-        if (E.Kept)
-            E.Kept->Order.clear();
+        if (E.Kept())
+            E.Kept()->Order.clear();
         return;
     }
     E.Keep().Order.assign(order);
 }
 
+const BlockPart& clsStructure::none() noexcept
+{
+    static const BlockPart nothing;
+    return nothing;
+}
+
 std::uint32_t FirstSourceLine(const clsStructure& node)
 {
-    if (node.StartLine)
-        return node.StartLine;
+    if (node.StartLine())
+        return node.StartLine();
     for (const auto& F : node.Entries)
         if (F.SourceLine)
             return F.SourceLine;

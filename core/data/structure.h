@@ -187,26 +187,18 @@ private:
 
 using NodePtr = std::unique_ptr<clsStructure>;
 
-// A structure node: a block node (a list of elements) or an element (fields and nested
-// block nodes). A plain record; every rule about its contents lies with the code that
-// fills it. Name and id are shared texts: the elements of one block share their default
-// name, and most have no id.
-struct clsStructure {
-    SharedText Name;
+// What only some nodes carry: a block node's definition, markers and reading notes, and
+// the lines kept with any node. Most nodes of a data set are elements without any of it,
+// so it lives apart from the node and is made on first use.
+struct BlockPart {
     SharedText BlockStartStr;
-    SharedText BlockEndStr;
-    SharedText id;
-    Collection<NodePtr> SubStructs;
-    Collection<clsStructureEntry> Entries;
-    std::unique_ptr<clsFileEmu> ScriptBlock;  // block nodes only; null on elements
     SharedText BlockCommand;
     SharedText Specials;
-    std::unique_ptr<KeptLines> Kept;  // null when the reader kept nothing
-
+    std::unique_ptr<clsFileEmu> ScriptBlock;  // block nodes only
+    std::unique_ptr<KeptLines> Kept;          // null when the reader kept nothing
     // The block's list stopped at the reader's limit of elements with data still unread
     // behind it; saving it would drop that data.
     bool StoppedAtLimit = false;
-    bool NotDeleteable = false;
     // The block was read and ended without meeting its end marker (its count or limit was
     // reached, or read_one): a save writes no marker the next load would not read.
     bool EndNotRead = false;
@@ -214,12 +206,45 @@ struct clsStructure {
     // block; 0 when there was none or the block was not read from a file.
     std::uint32_t StartLine = 0;
     std::uint32_t EndLine = 0;
+};
 
+// A structure node: a block node (a list of elements) or an element (fields and nested
+// block nodes). A plain record; every rule about its contents lies with the code that
+// fills it. Name and id are shared texts: the elements of one block share their default
+// name, and most have no id. The parts only block nodes have are read through functions of
+// the same names and written through Block().
+struct clsStructure {
+    SharedText Name;
+    SharedText BlockEndStr;
+    SharedText id;
+    Collection<NodePtr> SubStructs;
+    Collection<clsStructureEntry> Entries;
+    bool NotDeleteable = false;
+
+    const SharedText& BlockStartStr() const noexcept { return part().BlockStartStr; }
+    const SharedText& BlockCommand() const noexcept { return part().BlockCommand; }
+    const SharedText& Specials() const noexcept { return part().Specials; }
+    // Null on elements.
+    const std::unique_ptr<clsFileEmu>& ScriptBlock() const noexcept { return part().ScriptBlock; }
+    const KeptLines* Kept() const noexcept { return part().Kept.get(); }
+    KeptLines* Kept() noexcept { return part_ ? part_->Kept.get() : nullptr; }
+    bool StoppedAtLimit() const noexcept { return part().StoppedAtLimit; }
+    bool EndNotRead() const noexcept { return part().EndNotRead; }
+    std::uint32_t StartLine() const noexcept { return part().StartLine; }
+    std::uint32_t EndLine() const noexcept { return part().EndLine; }
+
+    BlockPart& Block()
+    {
+        if (!part_)
+            part_ = std::make_unique<BlockPart>();
+        return *part_;
+    }
     KeptLines& Keep()
     {
-        if (!Kept)
-            Kept = std::make_unique<KeptLines>();
-        return *Kept;
+        BlockPart& b = Block();
+        if (!b.Kept)
+            b.Kept = std::make_unique<KeptLines>();
+        return *b.Kept;
     }
 
     // Nodes come from a pool of equal slots: a data set holds hundreds of thousands of
@@ -231,6 +256,12 @@ struct clsStructure {
     // The node at a 1-based position of SubStructs; VbError 9 outside.
     clsStructure& Sub(long long position) { return *SubStructs.Item(position); }
     const clsStructure& Sub(long long position) const { return *SubStructs.Item(position); }
+
+private:
+    const BlockPart& part() const noexcept { return part_ ? *part_ : none(); }
+    static const BlockPart& none() noexcept;
+
+    std::unique_ptr<BlockPart> part_;
 };
 
 // Keeps `order` (the letters of KeptLines::Order, as an element was read or built) with E

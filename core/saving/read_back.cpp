@@ -63,7 +63,7 @@ std::string compare(const clsStructure& mine, const clsStructure& read, const st
         return at(file, FirstSourceLine(mine), 0) + where(path, "the fields would not read back");
     for (std::size_t k = 0; k < std::min(mine.SubStructs.Count(), read.SubStructs.Count()); ++k) {
         // Elements of a block node, or the nested blocks of an element.
-        const clsStructure* blockOfSub = mine.ScriptBlock ? &mine : nullptr;
+        const clsStructure* blockOfSub = mine.ScriptBlock() ? &mine : nullptr;
         std::string d = compare(*mine.SubStructs[k], *read.SubStructs[k], path + "-" + std::to_string(k + 1), file,
                                 blockOfSub);
         if (!d.empty())
@@ -73,7 +73,7 @@ std::string compare(const clsStructure& mine, const clsStructure& read, const st
         const std::size_t k = std::min(mine.SubStructs.Count(), read.SubStructs.Count());
         const std::uint32_t line = k < mine.SubStructs.Count() ? FirstSourceLine(*mine.SubStructs[k]) : 0;
         const std::uint32_t newLine = k < read.SubStructs.Count() ? FirstSourceLine(*read.SubStructs[k]) : 0;
-        return at(file, line ? line : mine.StartLine, newLine) +
+        return at(file, line ? line : mine.StartLine(), newLine) +
                where(path, std::to_string(mine.SubStructs.Count()) + " elements of " + mine.Name.str() +
                                " would read back as " + std::to_string(read.SubStructs.Count()));
     }
@@ -96,9 +96,9 @@ bool SameValueReadBack(std::string_view a, std::string_view b) { return a == b |
 
 std::string DefinitionLineOfField(const clsStructure& block, std::size_t fieldIndex)
 {
-    if (!block.ScriptBlock)
+    if (!block.ScriptBlock())
         return std::string();
-    const clsFileEmu& body = *block.ScriptBlock;
+    const clsFileEmu& body = *block.ScriptBlock();
     int depth = 0;
     std::size_t field = 0;
     for (std::int32_t n = 1; n <= body.LineCount(); ++n) {

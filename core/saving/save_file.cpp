@@ -18,7 +18,7 @@ std::vector<int> writtenFirst(AppContext& ctx, const clsStructure& S)
 {
     static constexpr std::string_view kWriteFirst = "writefirst:";
     std::vector<int> nodes;
-    const std::string& specials = S.Specials.str();
+    const std::string& specials = S.Specials().str();
     if (specials.compare(0, kWriteFirst.size(), kWriteFirst) != 0)
         return nodes;
     const std::string_view T = std::string_view(specials).substr(kWriteFirst.size());
@@ -85,7 +85,7 @@ bool SaveFileNode(AppContext& ctx, int file, bool announce)
     if (file < 1 || static_cast<std::size_t>(file) > ctx.Files.Count())
         return false;
     const clsStructure& S = *ctx.Files.Item(file);
-    if (ContainsNoCase(S.Specials.str(), "cannot_save")) {
+    if (ContainsNoCase(S.Specials().str(), "cannot_save")) {
         ctx.MsgBox(msg::CannotSaveText, MsgButtons::OK, MsgIcon::Critical, msg::CannotSaveTitle);
         return false;
     }
@@ -98,7 +98,7 @@ bool SaveFileNode(AppContext& ctx, int file, bool announce)
         const std::string readFrom = source->Name + ".dat";
         // A block whose reading failed is an empty node without a header: it is the unread
         // file, not a header naming another one.
-        if (!S.ScriptBlock && S.BlockCommand.empty()) {
+        if (!S.ScriptBlock() && S.BlockCommand().empty()) {
             ctx.MsgBox(msg::CouldntSave + ctx.DataFile(readFrom) + ": " + msg::NotReadCompletely, MsgButtons::OK,
                        MsgIcon::Critical);
             return false;

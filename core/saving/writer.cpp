@@ -29,7 +29,7 @@ bool hasFlag(const SharedText& specials, std::string_view flag)
 // drop the unread rest of the data file.
 bool holdsAllItsData(const clsStructure& block)
 {
-    if (block.StoppedAtLimit || (!block.ScriptBlock && block.BlockCommand.empty()))
+    if (block.StoppedAtLimit() || (!block.ScriptBlock() && block.BlockCommand().empty()))
         return false;
     for (const auto& element : block.SubStructs)
         for (const auto& nested : element->SubStructs)
@@ -42,7 +42,7 @@ std::vector<const clsStructure*> writtenFirst(AppContext& ctx, const clsStructur
 {
     static constexpr std::string_view kWriteFirst = "writefirst:";
     std::vector<const clsStructure*> nodes;
-    const std::string& specials = S.Specials.str();
+    const std::string& specials = S.Specials().str();
     if (specials.compare(0, kWriteFirst.size(), kWriteFirst) != 0)
         return nodes;
     const std::string_view T = std::string_view(specials).substr(kWriteFirst.size());
@@ -183,8 +183,8 @@ void TextWriter::checkFirstLine(const clsStructure& E, std::size_t from)
         return;
     // Which body line comes first, and whether this block's reader reads a line for it.
     char first = 0;
-    if (E.Kept && !E.Kept->Order.empty())
-        first = E.Kept->Order[0];
+    if (E.Kept() && !E.Kept()->Order.empty())
+        first = E.Kept()->Order[0];
     else if (std::any_of(E.Entries.begin(), E.Entries.end(),
                          [](const clsStructureEntry& F) { return !hasFlag(F.Specials(), "write_after_lists"); }))
         first = 'F';
@@ -192,7 +192,7 @@ void TextWriter::checkFirstLine(const clsStructure& E, std::size_t from)
         first = 'N';
     else if (!E.Entries.Empty())
         first = 'F';
-    if (first == 'N' && ContainsNoCase(E.SubStructs[0]->Specials.str(), "no_start_line"))
+    if (first == 'N' && ContainsNoCase(E.SubStructs[0]->Specials().str(), "no_start_line"))
         return;  // the nested block reads the element's first line
     if (first == 0)
         return;
@@ -212,13 +212,13 @@ void TextWriter::checkForm(const clsStructure& St)
 {
     if (!check_)
         return;
-    const bool lista = ContainsNoCase(St.Specials.str(), "lista");
-    const bool readOne = St.Specials.find("read_one") != std::string::npos;
+    const bool lista = ContainsNoCase(St.Specials().str(), "lista");
+    const bool readOne = St.Specials().find("read_one") != std::string::npos;
     const std::size_t count = St.SubStructs.Count();
     const bool marker = !St.BlockEndStr.empty();
     if ((readOne && count > 1) || (!lista && count >= 32000) || (lista && count > 32767) ||
-        (!marker && !readOne && !lista) || (St.EndNotRead && !lista && !readOne) ||
-        (marker && !St.EndNotRead && (lista || readOne)))
+        (!marker && !readOne && !lista) || (St.EndNotRead() && !lista && !readOne) ||
+        (marker && !St.EndNotRead() && (lista || readOne)))
         fullReadBack();
 }
 
@@ -309,17 +309,17 @@ void TextWriter::kept(const KeptLines& kept, std::size_t k)
 void TextWriter::nested(const clsStructure& N, std::string_view indent)
 {
     // Lines written for a start line or a count that the reader does not read, or not as such.
-    const bool lista = ContainsNoCase(N.Specials.str(), "lista");
-    const bool noStartLine = ContainsNoCase(N.Specials.str(), "no_start_line");
-    if ((lista && (noStartLine || !N.BlockStartStr.empty())) || (noStartLine && !N.BlockStartStr.empty()))
+    const bool lista = ContainsNoCase(N.Specials().str(), "lista");
+    const bool noStartLine = ContainsNoCase(N.Specials().str(), "no_start_line");
+    if ((lista && (noStartLine || !N.BlockStartStr().empty())) || (noStartLine && !N.BlockStartStr().empty()))
         fullReadBack();
-    if (!N.BlockStartStr.empty())
-        line(std::string(indent) + N.BlockStartStr, N.StartLine);
+    if (!N.BlockStartStr().empty())
+        line(std::string(indent) + N.BlockStartStr(), N.StartLine());
     const clsStructure* outer = block_;
     blockLines(N, false);
     block_ = outer;
-    if (!N.BlockEndStr.empty() && !N.EndNotRead)
-        line(std::string(indent) + N.BlockEndStr, N.EndLine);
+    if (!N.BlockEndStr.empty() && !N.EndNotRead())
+        line(std::string(indent) + N.BlockEndStr, N.EndLine());
 }
 
 void TextWriter::blockLines(const clsStructure& St, bool startWritten)
@@ -327,10 +327,10 @@ void TextWriter::blockLines(const clsStructure& St, bool startWritten)
     LevelGuard level(ctx_.WriteLevel);
     const std::string indent = Tabs(level.value());
     checkForm(St);
-    if (ContainsNoCase(St.Specials.str(), "lista")) {
+    if (ContainsNoCase(St.Specials().str(), "lista")) {
         const std::string count = std::to_string(St.SubStructs.Count());
         // The count is the block's start line when it has no start marker.
-        const std::string_view read = St.BlockStartStr.empty() ? source(St.StartLine) : std::string_view();
+        const std::string_view read = St.BlockStartStr().empty() ? source(St.StartLine()) : std::string_view();
         if (read.empty())
             line(count, 0);
         else if (const auto was = ToNumber(StripComment(CleanLine(withoutLineEnd(read))));
@@ -339,8 +339,8 @@ void TextWriter::blockLines(const clsStructure& St, bool startWritten)
         else
             spliced(read, count);
     }
-    if (St.Kept && St.Kept->HasSkipped && !startWritten)
-        line(St.Kept->Skipped, St.Kept->SkippedLine);
+    if (St.Kept() && St.Kept()->HasSkipped && !startWritten)
+        line(St.Kept()->Skipped, St.Kept()->SkippedLine);
     for (const auto& E : St.SubStructs) {
         block_ = &St;
         lineEnd();
@@ -355,16 +355,16 @@ void TextWriter::blockLines(const clsStructure& St, bool startWritten)
 
 void TextWriter::element(const clsStructure& E, std::string_view indent)
 {
-    if (E.Kept && !E.Kept->Order.empty()) {
+    if (E.Kept() && !E.Kept()->Order.empty()) {
         std::size_t f = 0, n = 0, k = 0;
-        for (const char step : E.Kept->Order) {
+        for (const char step : E.Kept()->Order) {
             if (step == 'F' && f < E.Entries.Count()) {
                 field(E.Entries[f], f, indent);
                 ++f;
             } else if (step == 'N' && n < E.SubStructs.Count()) {
                 nested(*E.SubStructs[n++], indent);
             } else if (step == 'K') {
-                kept(*E.Kept, k++);
+                kept(*E.Kept(), k++);
             }
         }
         return;
@@ -395,7 +395,7 @@ std::string GetComment(const clsStructureEntry& e)
 
 void WriteStructure(AppContext& ctx, const clsStructure& St, std::string& out)
 {
-    TextWriter(ctx, out, nullptr).blockLines(St, ctx.WriteLevel == 0 && !St.BlockStartStr.empty());
+    TextWriter(ctx, out, nullptr).blockLines(St, ctx.WriteLevel == 0 && !St.BlockStartStr().empty());
 }
 
 SaveLayout LayoutOf(AppContext& ctx, const clsStructure& S)
@@ -417,21 +417,21 @@ std::string BuildSaveText(AppContext& ctx, const clsStructure& S, const SaveLayo
         out.reserve(source->Bytes->size() + source->Bytes->size() / 8 + 64);
     TextWriter w(ctx, out, layout, check);
     // A start marker the reader does not pass over, or a count it never reads.
-    if (check && ((!S.BlockStartStr.empty() && !ContainsNoCase(S.Specials.str(), "skip_line")) ||
-                  ContainsNoCase(S.Specials.str(), "lista")))
+    if (check && ((!S.BlockStartStr().empty() && !ContainsNoCase(S.Specials().str(), "skip_line")) ||
+                  ContainsNoCase(S.Specials().str(), "lista")))
         check->NeedsFullReadBack = true;
     for (const clsStructure* X : writtenFirst(ctx, S)) {
         w.blockLines(*X, false);
-        if (!X->BlockEndStr.empty() && !X->EndNotRead)
-            w.line(X->BlockEndStr, X->EndLine);
+        if (!X->BlockEndStr.empty() && !X->EndNotRead())
+            w.line(X->BlockEndStr, X->EndLine());
     }
-    if (!S.BlockStartStr.empty())
-        w.line(S.BlockStartStr, S.Kept ? S.Kept->SkippedLine : 0);
-    w.blockLines(S, !S.BlockStartStr.empty());
-    if (!S.BlockEndStr.empty() && !S.EndNotRead)
-        w.line(S.BlockEndStr, S.EndLine);
-    if (S.Kept && !S.Kept->Trailing.empty()) {
-        const std::string_view trailing = S.Kept->Trailing;
+    if (!S.BlockStartStr().empty())
+        w.line(S.BlockStartStr(), S.Kept() ? S.Kept()->SkippedLine : 0);
+    w.blockLines(S, !S.BlockStartStr().empty());
+    if (!S.BlockEndStr.empty() && !S.EndNotRead())
+        w.line(S.BlockEndStr, S.EndLine());
+    if (S.Kept() && !S.Kept()->Trailing.empty()) {
+        const std::string_view trailing = S.Kept()->Trailing;
         if (layout) {
             w.raw(trailing);
         } else {

@@ -226,7 +226,7 @@ void addElement(AppContext& ctx, const std::string& X, bool& Cancel)
     try {
         clsStructure& node = GetStructure(ctx, X);
         // Only a block node knows how to make its elements.
-        if (!node.ScriptBlock)
+        if (!node.ScriptBlock())
             throw VbError::SubscriptOutOfRange();
         const TreePath block = ParseTreePath(ctx, X);
         const std::size_t before = node.SubStructs.Count();

@@ -66,24 +66,24 @@ std::unique_ptr<clsStructure> CloneElement(const clsStructure& element)
 {
     auto copy = std::make_unique<clsStructure>();
     copy->Name = element.Name;
-    copy->BlockStartStr = element.BlockStartStr;
+    copy->Block().BlockStartStr = element.BlockStartStr();
     copy->BlockEndStr = element.BlockEndStr;
     copy->id = element.id;
     copy->NotDeleteable = element.NotDeleteable;
-    copy->BlockCommand = element.BlockCommand;
-    copy->Specials = element.Specials;
-    copy->StoppedAtLimit = element.StoppedAtLimit;
-    copy->EndNotRead = element.EndNotRead;
+    copy->Block().BlockCommand = element.BlockCommand();
+    copy->Block().Specials = element.Specials();
+    copy->Block().StoppedAtLimit = element.StoppedAtLimit();
+    copy->Block().EndNotRead = element.EndNotRead();
     // The lines the reader kept without a field and the order it read them in go with the
     // copy, so that a save writes the copy's lines too; as a new element it has no data lines.
-    if (element.Kept) {
-        copy->Kept = std::make_unique<KeptLines>(*element.Kept);
-        std::fill(copy->Kept->LineNumbers.begin(), copy->Kept->LineNumbers.end(), 0u);
-        copy->Kept->SkippedLine = 0;
-        copy->Kept->Trailing.clear();
+    if (element.Kept()) {
+        copy->Block().Kept = std::make_unique<KeptLines>(*element.Kept());
+        std::fill(copy->Kept()->LineNumbers.begin(), copy->Kept()->LineNumbers.end(), 0u);
+        copy->Kept()->SkippedLine = 0;
+        copy->Kept()->Trailing.clear();
     }
-    if (element.ScriptBlock)
-        copy->ScriptBlock = std::make_unique<clsFileEmu>(*element.ScriptBlock);
+    if (element.ScriptBlock())
+        copy->Block().ScriptBlock = std::make_unique<clsFileEmu>(*element.ScriptBlock());
     copy->Entries.Reserve(element.Entries.Count());
     for (const clsStructureEntry& field : element.Entries) {
         clsStructureEntry f = field;

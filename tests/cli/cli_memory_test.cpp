@@ -37,7 +37,7 @@ TEST(CliMemory, AFailedAllocationEndsWithAMessageAndWritesNothing)
     for (const std::string command : {"list 1", "save 1"}) {
         SCOPED_TRACE(command);
         // Enough address space to start, not enough for a tree of 3 million elements.
-        const std::string script = "ulimit -v 400000; exec \"$0\" --program-dir \"$1\" --data-path \"$2\" " + command;
+        const std::string script = "ulimit -v 150000; exec \"$0\" --program-dir \"$1\" --data-path \"$2\" " + command;
         auto run = RunCli({"-c", script, QUELMAR_CLI_PATH, set.ProgramDir, set.DataDir}, "/bin/sh");
         EXPECT_EQ(run.ExitStatus, 2) << run.Out << run.Err;
         EXPECT_NE(run.Out.find(quelmar::msg::NotEnoughMemory), std::string::npos) << run.Out << run.Err;

@@ -15,15 +15,15 @@ namespace {
 void ExpectSameTree(const clsStructure& a, const clsStructure& b, const std::string& where)
 {
     EXPECT_EQ(a.Name, b.Name) << where;
-    EXPECT_EQ(a.BlockStartStr, b.BlockStartStr) << where;
+    EXPECT_EQ(a.BlockStartStr(), b.BlockStartStr()) << where;
     EXPECT_EQ(a.BlockEndStr, b.BlockEndStr) << where;
     EXPECT_EQ(a.id, b.id) << where;
     EXPECT_EQ(a.NotDeleteable, b.NotDeleteable) << where;
-    EXPECT_EQ(a.BlockCommand, b.BlockCommand) << where;
-    EXPECT_EQ(a.Specials, b.Specials) << where;
-    ASSERT_EQ(a.ScriptBlock == nullptr, b.ScriptBlock == nullptr) << where;
-    if (a.ScriptBlock) {
-        EXPECT_EQ(a.ScriptBlock->Text(), b.ScriptBlock->Text()) << where;
+    EXPECT_EQ(a.BlockCommand(), b.BlockCommand()) << where;
+    EXPECT_EQ(a.Specials(), b.Specials()) << where;
+    ASSERT_EQ(a.ScriptBlock() == nullptr, b.ScriptBlock() == nullptr) << where;
+    if (a.ScriptBlock()) {
+        EXPECT_EQ(a.ScriptBlock()->Text(), b.ScriptBlock()->Text()) << where;
     }
     ASSERT_EQ(a.Entries.Count(), b.Entries.Count()) << where;
     for (std::size_t i = 0; i < a.Entries.Count(); ++i) {
@@ -119,9 +119,9 @@ clsStructure HandMadeBlock(const std::string& command, const std::string& body)
 {
     clsStructure node;
     node.Name = "old";
-    node.BlockCommand = command;
-    node.ScriptBlock = std::make_unique<clsFileEmu>();
-    node.ScriptBlock->SetText(body);
+    node.Block().BlockCommand = command;
+    node.Block().ScriptBlock = std::make_unique<clsFileEmu>();
+    node.ScriptBlock()->SetText(body);
     return node;
 }
 
@@ -138,7 +138,7 @@ TEST(Builder, DefaultValuesAndFieldSettings)
     EXPECT_EQ(x.id, "0");
     EXPECT_EQ(x.Name, "0");
     EXPECT_EQ(x.BlockEndStr, "end_items");
-    EXPECT_EQ(x.ScriptBlock, nullptr);
+    EXPECT_EQ(x.ScriptBlock(), nullptr);
     ASSERT_EQ(x.Entries.Count(), 4u);
     const char* types[] = {"int", "str", "mch", "par"};
     for (long long i = 1; i <= 4; ++i) {
@@ -226,7 +226,7 @@ TEST(Builder, NewElementGoesAfterTheElementsReadFromTheFile)
     EXPECT_EQ(s.File(1).Sub(2).id, "7");
     EXPECT_EQ(s.File(1).Sub(3).id, "0");
     // The block's own definition lines are left as they were.
-    EXPECT_EQ(s.File(1).ScriptBlock->Text(), "int id is_id");
+    EXPECT_EQ(s.File(1).ScriptBlock()->Text(), "int id is_id");
 }
 
 TEST(Builder, SubStructureCarriesItsCommandLineAndLines)
@@ -237,12 +237,12 @@ TEST(Builder, SubStructureCarriesItsCommandLineAndLines)
     NodePtr B = BuildNewSubStructure(s.Ctx, SharedText("begin_struct outer start=a end=b special=lista"), lines);
     ASSERT_NE(B, nullptr);
     EXPECT_EQ(B->Name, "outer");
-    EXPECT_EQ(B->Specials, "lista");
-    EXPECT_EQ(B->BlockCommand, "begin_struct outer start=a end=b special=lista");
-    ASSERT_NE(B->ScriptBlock, nullptr);
-    EXPECT_EQ(B->ScriptBlock->Text(), lines.Text());
+    EXPECT_EQ(B->Specials(), "lista");
+    EXPECT_EQ(B->BlockCommand(), "begin_struct outer start=a end=b special=lista");
+    ASSERT_NE(B->ScriptBlock(), nullptr);
+    EXPECT_EQ(B->ScriptBlock()->Text(), lines.Text());
     // The caller gives the markers.
-    EXPECT_EQ(B->BlockStartStr, "");
+    EXPECT_EQ(B->BlockStartStr(), "");
     EXPECT_FALSE(B->NotDeleteable);
     ASSERT_EQ(B->SubStructs.Count(), 1u);
     const clsStructure& x = B->Sub(1);

@@ -20,16 +20,16 @@ namespace {
 void Dump(const clsStructure& node, std::string& out, int depth = 0)
 {
     const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
-    out += indent + "[" + node.Name + "|" + node.id + "|" + node.BlockStartStr + "|" + node.BlockEndStr + "]\n";
+    out += indent + "[" + node.Name + "|" + node.id + "|" + node.BlockStartStr() + "|" + node.BlockEndStr + "]\n";
     for (const auto& f : node.Entries)
         out += indent + " " + f.Name() + "=" + f.Value + "\n";
-    if (node.Kept) {
-        for (const auto& k : node.Kept->Lines)
+    if (node.Kept()) {
+        for (const auto& k : node.Kept()->Lines)
             out += indent + " kept " + k + "\n";
-        if (node.Kept->HasSkipped)
-            out += indent + " skipped " + node.Kept->Skipped + "\n";
-        if (!node.Kept->Trailing.empty())
-            out += indent + " trailing " + node.Kept->Trailing + "\n";
+        if (node.Kept()->HasSkipped)
+            out += indent + " skipped " + node.Kept()->Skipped + "\n";
+        if (!node.Kept()->Trailing.empty())
+            out += indent + " trailing " + node.Kept()->Trailing + "\n";
     }
     for (const auto& sub : node.SubStructs)
         Dump(*sub, out, depth + 1);
@@ -199,8 +199,8 @@ namespace {
 
 void CollectLineArrays(const clsStructure& node, std::set<const void*>& arrays, int& blocks)
 {
-    if (node.ScriptBlock) {
-        arrays.insert(node.ScriptBlock->SharedStore()->all.get());
+    if (node.ScriptBlock()) {
+        arrays.insert(node.ScriptBlock()->SharedStore()->all.get());
         ++blocks;
     }
     for (const auto& sub : node.SubStructs)

@@ -33,7 +33,7 @@ TEST(Reader, ReadsElementsWithTheirFieldsIdsAndNames)
     EXPECT_EQ(knife.id, "1");
     EXPECT_EQ(knife.Name, "Knife");
     EXPECT_EQ(knife.BlockEndStr, "end_of_weapons");
-    EXPECT_EQ(knife.ScriptBlock, nullptr);
+    EXPECT_EQ(knife.ScriptBlock(), nullptr);
     ASSERT_EQ(knife.Entries.Count(), 3u);
     const clsStructureEntry& kind = knife.Entries.Item(3);
     EXPECT_EQ(kind.Typ(), "mch");
@@ -43,9 +43,9 @@ TEST(Reader, ReadsElementsWithTheirFieldsIdsAndNames)
     EXPECT_TRUE(knife.Entries.Item(1).IsId());
     EXPECT_TRUE(knife.Entries.Item(2).IsName());
     EXPECT_EQ(file.Sub(2).Name, "Bow");
-    ASSERT_NE(file.ScriptBlock, nullptr);
-    EXPECT_EQ(file.ScriptBlock->LineCount(), 3);
-    EXPECT_EQ(file.BlockCommand, "begin_struct weapons.dat end=end_of_weapons");
+    ASSERT_NE(file.ScriptBlock(), nullptr);
+    EXPECT_EQ(file.ScriptBlock()->LineCount(), 3);
+    EXPECT_EQ(file.BlockCommand(), "begin_struct weapons.dat end=end_of_weapons");
 }
 
 TEST(Reader, EndMarkerEndsTheListOnlyOnAnElementsFirstLine)
@@ -137,7 +137,7 @@ TEST(Reader, NestedBlocksGetMarkersAndTheStartLineFeedsTheirCount)
     ASSERT_EQ(alpha.SubStructs.Count(), 2u);
     const clsStructure& items = alpha.Sub(1);
     EXPECT_EQ(items.Name, "items");
-    EXPECT_EQ(items.BlockStartStr, "<items>");
+    EXPECT_EQ(items.BlockStartStr(), "<items>");
     EXPECT_EQ(items.BlockEndStr, "</items>");
     ASSERT_EQ(items.SubStructs.Count(), 2u);
     EXPECT_EQ(items.Sub(2).Name, "a2");

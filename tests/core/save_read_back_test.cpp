@@ -104,7 +104,7 @@ TEST(SaveReadBackDefinition, ListOfExactlyTheLimitIsWhole)
     LoadedSet s;
     s.Load("t", CrLf({"h t.dat end=end", "int v", "end_struct"}, false), data);
     ASSERT_EQ(s.File(1).SubStructs.Count(), 32000u);
-    EXPECT_FALSE(s.File(1).StoppedAtLimit);
+    EXPECT_FALSE(s.File(1).StoppedAtLimit());
     s.Ctx.ShownFileIndex = 1;
     EXPECT_TRUE(menFileSave(s.Ctx));
     EXPECT_TRUE(s.Set.ReadData("t.dat") == data);
@@ -112,7 +112,7 @@ TEST(SaveReadBackDefinition, ListOfExactlyTheLimitIsWhole)
     // One element more and the rest of the list is not in the tree.
     LoadedSet more;
     more.Load("t", CrLf({"h t.dat end=end", "int v", "end_struct"}, false), "  -1;//v\r\n" + data);
-    EXPECT_TRUE(more.File(1).StoppedAtLimit);
+    EXPECT_TRUE(more.File(1).StoppedAtLimit());
 }
 
 } // namespace
