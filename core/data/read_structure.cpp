@@ -9,6 +9,7 @@
 #include "data/data_reader.h"
 #include "data/syntax_report.h"
 #include "messages.h"
+#include "text/append_number.h"
 #include "text/numeric.h"
 #include "text/vb_error.h"
 
@@ -105,6 +106,33 @@ private:
     // not the list's end marker. Takes no line.
     bool listGoesOn();
     void check();
+
+    // The copy of the definition's lines a block node keeps, shared with the other block
+    // nodes read through the same lines from the same place.
+    static std::shared_ptr<clsFileEmu> scriptOf(const clsFileEmu& body)
+    {
+        const auto& store = body.SharedStore();
+        if (auto shared = store->script.lock();
+            shared && shared->AktLine() == body.AktLine() && shared->AtEndOfStream() == body.AtEndOfStream())
+            return shared;
+        auto script = std::make_shared<clsFileEmu>(body);
+        store->script = script;
+        return script;
+    }
+    static SharedText elementNameOf(const clsFileEmu& body, const SharedText& blockName)
+    {
+        const auto& store = body.SharedStore();
+        if (store->elementName.empty() || store->elementNameOf != blockName) {
+            store->elementNameOf = blockName;
+            store->elementName = blockName + msg::EntrySuffix;
+        }
+        return store->elementName;
+    }
+    static std::string& logLine()
+    {
+        static thread_local std::string line;
+        return line;
+    }
 
     // The raw line as read, a view of the data file's bytes: copied only where it is kept.
     static std::string_view& raw()
@@ -315,13 +343,17 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
     modParser& p = ctx_.Parser;
     auto B = std::make_unique<clsStructure>();
     block_ = B.get();
-    B->Block().ScriptBlock = std::make_unique<clsFileEmu>(body);
+    B->Block().ScriptBlock = scriptOf(body);
     B->Block().BlockCommand = header;
     p.ParseLine(header.str());
 
     if (ctx_.LoadLog.is_open()) {
         const std::int64_t readSoFar = ctx_.Reader ? ctx_.Reader->LineNumber() - 1 : 0;
-        ctx_.LoadLog << readSoFar << "  " << header.str() << "\r\n";
+        std::string& entry = logLine();
+        entry.clear();
+        AppendNumber(entry, readSoFar);
+        entry.append("  ").append(header.str()).append("\r\n");
+        ctx_.LoadLog.write(entry.data(), static_cast<std::streamsize>(entry.size()));
     }
 
     if (p.Current().HasSpecial)
@@ -339,7 +371,7 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
     const SharedText endMarker = p.Current().End;
     endMarker_ = endMarker.str();
     B->Name = p.WordShared(1);
-    const SharedText elementName(B->Name + msg::EntrySuffix);  // shared by the unnamed elements
+    const SharedText elementName = elementNameOf(body, B->Name);  // shared by the unnamed elements
     const bool readOne = B->Specials().find("read_one") != std::string::npos;
 
     std::int16_t counter = 0;

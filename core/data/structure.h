@@ -194,7 +194,8 @@ struct BlockPart {
     SharedText BlockStartStr;
     SharedText BlockCommand;
     SharedText Specials;
-    std::unique_ptr<clsFileEmu> ScriptBlock;  // block nodes only
+    // Block nodes only. Never changed once read: the block nodes of one definition share it.
+    std::shared_ptr<clsFileEmu> ScriptBlock;
     std::unique_ptr<KeptLines> Kept;          // null when the reader kept nothing
     // The block's list stopped at the reader's limit of elements with data still unread
     // behind it; saving it would drop that data.
@@ -206,6 +207,9 @@ struct BlockPart {
     // block; 0 when there was none or the block was not read from a file.
     std::uint32_t StartLine = 0;
     std::uint32_t EndLine = 0;
+
+    static void* operator new(std::size_t size) { return SmallBlocks::Take(size); }
+    static void operator delete(void* part, std::size_t size) noexcept { SmallBlocks::Give(part, size); }
 };
 
 // A structure node: a block node (a list of elements) or an element (fields and nested
@@ -225,7 +229,7 @@ struct clsStructure {
     const SharedText& BlockCommand() const noexcept { return part().BlockCommand; }
     const SharedText& Specials() const noexcept { return part().Specials; }
     // Null on elements.
-    const std::unique_ptr<clsFileEmu>& ScriptBlock() const noexcept { return part().ScriptBlock; }
+    const std::shared_ptr<clsFileEmu>& ScriptBlock() const noexcept { return part().ScriptBlock; }
     const KeptLines* Kept() const noexcept { return part().Kept.get(); }
     KeptLines* Kept() noexcept { return part_ ? part_->Kept.get() : nullptr; }
     bool StoppedAtLimit() const noexcept { return part().StoppedAtLimit; }

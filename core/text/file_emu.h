@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "text/shared_text.h"
+
 namespace quelmar {
 
 struct BlockPlan;
@@ -50,6 +52,11 @@ public:
         mutable std::shared_ptr<CutCache> cuts;
         mutable std::shared_ptr<const BlockPlan> plan;  // what reading a block through these lines does
         mutable bool planTried = false;
+        // What the block nodes read through these lines share: a copy of the lines as their
+        // definition (held by the nodes, so only looked at here), and the name of their
+        // unnamed elements with the block name it was made from.
+        mutable std::weak_ptr<clsFileEmu> script;
+        mutable SharedText elementNameOf, elementName;
 
         const std::string& line(std::size_t zeroBased) const { return all->text[first + zeroBased]; }
         std::size_t size() const { return count; }

@@ -83,7 +83,7 @@ std::unique_ptr<clsStructure> CloneElement(const clsStructure& element)
         copy->Kept()->Trailing.clear();
     }
     if (element.ScriptBlock())
-        copy->Block().ScriptBlock = std::make_unique<clsFileEmu>(*element.ScriptBlock());
+        copy->Block().ScriptBlock = element.ScriptBlock();  // never changed: shared
     copy->Entries.Reserve(element.Entries.Count());
     for (const clsStructureEntry& field : element.Entries) {
         clsStructureEntry f = field;
