@@ -68,7 +68,7 @@ bool fillElement(AppContext& ctx, clsFileEmu& L, const std::string& endMarker, c
             NodePtr N = buildSubStructure(ctx, text, nestedBody, depth + 1);
             N->Block().BlockStartStr = start;
             N->BlockEndStr = end;
-            N->NotDeleteable = true;
+            N->Block().NotDeleteable = true;
             X.SubStructs.Add(std::move(N));
             order += 'N';
             continue;

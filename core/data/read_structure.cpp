@@ -260,7 +260,7 @@ bool BlockReader::runStep(const PlanStep& S, bool fromPlan, clsStructure& E, cls
             N = std::make_unique<clsStructure>();
         N->Block().BlockStartStr = S.start;
         N->BlockEndStr = S.end;
-        N->NotDeleteable = true;
+        N->Block().NotDeleteable = true;
         N->Block().StartLine = startLine;
         E.SubStructs.Add(std::move(N));
         order += 'N';

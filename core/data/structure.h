@@ -197,6 +197,8 @@ struct BlockPart {
     // Block nodes only. Never changed once read: the block nodes of one definition share it.
     std::shared_ptr<clsFileEmu> ScriptBlock;
     std::unique_ptr<KeptLines> Kept;          // null when the reader kept nothing
+    // A nested block node: its element may not be deleted from the list, only added to.
+    bool NotDeleteable = false;
     // The block's list stopped at the reader's limit of elements with data still unread
     // behind it; saving it would drop that data.
     bool StoppedAtLimit = false;
@@ -223,7 +225,6 @@ struct clsStructure {
     SharedText id;
     Collection<NodePtr> SubStructs;
     Collection<clsStructureEntry> Entries;
-    bool NotDeleteable = false;
 
     const SharedText& BlockStartStr() const noexcept { return part().BlockStartStr; }
     const SharedText& BlockCommand() const noexcept { return part().BlockCommand; }
@@ -232,11 +233,14 @@ struct clsStructure {
     const std::shared_ptr<clsFileEmu>& ScriptBlock() const noexcept { return part().ScriptBlock; }
     const KeptLines* Kept() const noexcept { return part().Kept.get(); }
     KeptLines* Kept() noexcept { return part_ ? part_->Kept.get() : nullptr; }
+    bool NotDeleteable() const noexcept { return part().NotDeleteable; }
     bool StoppedAtLimit() const noexcept { return part().StoppedAtLimit; }
     bool EndNotRead() const noexcept { return part().EndNotRead; }
     std::uint32_t StartLine() const noexcept { return part().StartLine; }
     std::uint32_t EndLine() const noexcept { return part().EndLine; }
 
+    // Null for a node that carries none of it.
+    const BlockPart* Part() const noexcept { return part_.get(); }
     BlockPart& Block()
     {
         if (!part_)

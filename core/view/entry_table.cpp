@@ -52,7 +52,7 @@ void appendTable(AppContext& ctx, std::string& out, const clsStructure& St, std:
         out += "\r\n\r\n<tr><td><b>";
         AppendHtmlEscaped(out, sub.Name);
         out += "</b><br>";
-        if (!sub.NotDeleteable) {
+        if (!sub.NotDeleteable()) {
             out += "<a class=\"delete\" href=\"del";
             AppendNumber(out, i);
             out += "at";

@@ -212,7 +212,7 @@ void deleteNode(AppContext& ctx, const std::string& X, bool& Cancel)
         clsStructure& node = GetStructure(ctx, P);
         // A nested block node belongs to its element's layout (the page offers "add" for it,
         // never "delete"); removing it would write the element without the block.
-        if (node.Sub(I).NotDeleteable)
+        if (node.Sub(I).NotDeleteable())
             throw VbError::SubscriptOutOfRange();
         DeleteElement(ctx, ParseTreePath(ctx, P), I);
         NoteNodeChanged(ctx, P);

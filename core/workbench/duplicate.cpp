@@ -66,24 +66,27 @@ std::unique_ptr<clsStructure> CloneElement(const clsStructure& element)
 {
     auto copy = std::make_unique<clsStructure>();
     copy->Name = element.Name;
-    copy->Block().BlockStartStr = element.BlockStartStr();
     copy->BlockEndStr = element.BlockEndStr;
     copy->id = element.id;
-    copy->NotDeleteable = element.NotDeleteable;
-    copy->Block().BlockCommand = element.BlockCommand();
-    copy->Block().Specials = element.Specials();
-    copy->Block().StoppedAtLimit = element.StoppedAtLimit();
-    copy->Block().EndNotRead = element.EndNotRead();
-    // The lines the reader kept without a field and the order it read them in go with the
-    // copy, so that a save writes the copy's lines too; as a new element it has no data lines.
-    if (element.Kept()) {
-        copy->Block().Kept = std::make_unique<KeptLines>(*element.Kept());
-        std::fill(copy->Kept()->LineNumbers.begin(), copy->Kept()->LineNumbers.end(), 0u);
-        copy->Kept()->SkippedLine = 0;
-        copy->Kept()->Trailing.clear();
+    if (const BlockPart* from = element.Part()) {
+        BlockPart& to = copy->Block();
+        to.BlockStartStr = from->BlockStartStr;
+        to.BlockCommand = from->BlockCommand;
+        to.Specials = from->Specials;
+        to.ScriptBlock = from->ScriptBlock;  // never changed: shared
+        to.NotDeleteable = from->NotDeleteable;
+        to.StoppedAtLimit = from->StoppedAtLimit;
+        to.EndNotRead = from->EndNotRead;
+        // The lines the reader kept without a field and the order it read them in go with
+        // the copy, so that a save writes the copy's lines too; as a new element it has no
+        // data lines.
+        if (from->Kept) {
+            to.Kept = std::make_unique<KeptLines>(*from->Kept);
+            std::fill(to.Kept->LineNumbers.begin(), to.Kept->LineNumbers.end(), 0u);
+            to.Kept->SkippedLine = 0;
+            to.Kept->Trailing.clear();
+        }
     }
-    if (element.ScriptBlock())
-        copy->Block().ScriptBlock = element.ScriptBlock();  // never changed: shared
     copy->Entries.Reserve(element.Entries.Count());
     for (const clsStructureEntry& field : element.Entries) {
         clsStructureEntry f = field;

@@ -18,7 +18,7 @@ void ExpectSameTree(const clsStructure& a, const clsStructure& b, const std::str
     EXPECT_EQ(a.BlockStartStr(), b.BlockStartStr()) << where;
     EXPECT_EQ(a.BlockEndStr, b.BlockEndStr) << where;
     EXPECT_EQ(a.id, b.id) << where;
-    EXPECT_EQ(a.NotDeleteable, b.NotDeleteable) << where;
+    EXPECT_EQ(a.NotDeleteable(), b.NotDeleteable()) << where;
     EXPECT_EQ(a.BlockCommand(), b.BlockCommand()) << where;
     EXPECT_EQ(a.Specials(), b.Specials()) << where;
     ASSERT_EQ(a.ScriptBlock() == nullptr, b.ScriptBlock() == nullptr) << where;
@@ -243,13 +243,13 @@ TEST(Builder, SubStructureCarriesItsCommandLineAndLines)
     EXPECT_EQ(B->ScriptBlock()->Text(), lines.Text());
     // The caller gives the markers.
     EXPECT_EQ(B->BlockStartStr(), "");
-    EXPECT_FALSE(B->NotDeleteable);
+    EXPECT_FALSE(B->NotDeleteable());
     ASSERT_EQ(B->SubStructs.Count(), 1u);
     const clsStructure& x = B->Sub(1);
     EXPECT_EQ(x.Name, "outer-entry");
     EXPECT_EQ(x.BlockEndStr, "b");
     ASSERT_EQ(x.SubStructs.Count(), 1u);
-    EXPECT_TRUE(x.Sub(1).NotDeleteable);
+    EXPECT_TRUE(x.Sub(1).NotDeleteable());
     EXPECT_EQ(x.Sub(1).BlockEndStr, "0;");
     EXPECT_EQ(x.Sub(1).SubStructs.Count(), 0u);
 }

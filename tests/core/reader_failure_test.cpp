@@ -49,7 +49,7 @@ TEST(ReaderFailure, BadListaCountsFail)
         // The nested block fails; the element keeps an empty block node in its place.
         ASSERT_EQ(s.File(1).SubStructs.Count(), 1u);
         const clsStructure& empty = s.File(1).Sub(1).Sub(1);
-        EXPECT_TRUE(empty.NotDeleteable);
+        EXPECT_TRUE(empty.NotDeleteable());
         EXPECT_EQ(empty.SubStructs.Count(), 0u);
     }
     // A count with a half rounds to the even neighbour; the comment is cut off first.

@@ -25,7 +25,7 @@ TEST(Reader, ReadsElementsWithTheirFieldsIdsAndNames)
     clsStructure& file = s.File(1);
     EXPECT_EQ(file.Name, "weapons.dat");
     EXPECT_EQ(file.BlockEndStr, "end_of_weapons");
-    EXPECT_FALSE(file.NotDeleteable);
+    EXPECT_FALSE(file.NotDeleteable());
     EXPECT_TRUE(file.Entries.Empty());
     ASSERT_EQ(file.SubStructs.Count(), 2u);
 
@@ -80,7 +80,7 @@ TEST(Reader, ListaReadsExactlyItsCountAndReadOneIsCaseSensitive)
     ASSERT_EQ(element.SubStructs.Count(), 2u);
     EXPECT_EQ(element.Sub(1).SubStructs.Count(), 2u);
     EXPECT_EQ(element.Sub(1).Sub(2).Entries.Item(1).Value, "6");
-    EXPECT_TRUE(element.Sub(1).NotDeleteable);
+    EXPECT_TRUE(element.Sub(1).NotDeleteable());
     EXPECT_EQ(element.Sub(2).SubStructs.Count(), 0u);
 
     // READ_ONE is not the flag: the block goes on to a second pass, which hits the data end.
@@ -141,7 +141,7 @@ TEST(Reader, NestedBlocksGetMarkersAndTheStartLineFeedsTheirCount)
     EXPECT_EQ(items.BlockEndStr, "</items>");
     ASSERT_EQ(items.SubStructs.Count(), 2u);
     EXPECT_EQ(items.Sub(2).Name, "a2");
-    EXPECT_FALSE(items.Sub(2).NotDeleteable);
+    EXPECT_FALSE(items.Sub(2).NotDeleteable());
     // With no_start_line the count is the last data line this element's own pass read.
     ASSERT_EQ(alpha.Sub(2).SubStructs.Count(), 1u);
     EXPECT_EQ(alpha.Sub(2).Sub(1).Entries.Item(1).Value, "7");

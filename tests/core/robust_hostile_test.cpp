@@ -127,7 +127,7 @@ private:
             for (int b = 0; b < blocks; ++b) {
                 auto block = std::make_unique<clsStructure>();
                 block->Name = Bytes();
-                block->NotDeleteable = true;
+                block->Block().NotDeleteable = true;
                 Shown.push_back(block->Name);
                 const int elements = static_cast<int>(random_() % 3);
                 for (int e = 0; e < elements; ++e) {
@@ -153,7 +153,7 @@ private:
         for (std::size_t k = 1; k <= node.SubStructs.Count(); ++k) {
             const clsStructure& sub = node.Sub(static_cast<long long>(k));
             const std::string own = path + "-" + std::to_string(k);
-            targets.push_back(sub.NotDeleteable ? "add" + own + "://" : "del" + std::to_string(k) + "at" + path + "://");
+            targets.push_back(sub.NotDeleteable() ? "add" + own + "://" : "del" + std::to_string(k) + "at" + path + "://");
             table(sub, own, targets);
         }
     }

@@ -194,7 +194,7 @@ TEST(EntryTable, RowsLinksAndNesting)
     node.Entries.Add(field("Wh<o>", "mch", "2", "mch who else=link:kinds"));
     auto list = std::make_unique<clsStructure>();
     list->Name = "list";
-    list->NotDeleteable = true;
+    list->Block().NotDeleteable = true;
     list->SubStructs.Add(element("4", "inner"));
     node.SubStructs.Add(std::move(list));
     auto loose = element("5", "A&B");
