@@ -334,7 +334,7 @@ bool BlockReader::takeDataLine(bool firstBodyLine)
         return false;
     }
     if (ctx_.SyntaxCheckMode)
-        ReportSyntaxError(ctx_, std::string(lastData_), static_cast<long long>(ctx_.Reader->LineNumber() - 1));
+        ReportSyntaxError(ctx_, lastData_, static_cast<long long>(ctx_.Reader->LineNumber() - 1));
     return true;
 }
 

@@ -28,9 +28,8 @@ std::string_view cleanedView(std::string_view line, std::string& scratch)
     return scratch;
 }
 
-} // namespace
-
-std::string FindSyntaxFault(AppContext& ctx, const std::string& line)
+// The info text of the line's first fault; "" when it passes.
+const char* faultOf(AppContext& ctx, std::string_view line)
 {
     const modParser& p = ctx.Parser;
     const ParsedLine& def = p.Current();
@@ -41,7 +40,7 @@ std::string FindSyntaxFault(AppContext& ctx, const std::string& line)
     const char* info = "";
 
     if (cleaned != std::string_view(def.End.str()) && cmd != "begin_struct" && def.Special.find("no_comment") == std::string::npos &&
-        line.find(';') == std::string::npos)
+        line.find(';') == std::string_view::npos)
         info = msg::MissingSemicolon;
 
     if (cmd == "int" || cmd == "mch") {
@@ -63,16 +62,21 @@ std::string FindSyntaxFault(AppContext& ctx, const std::string& line)
     return info;
 }
 
-void ReportSyntaxError(AppContext& ctx, const std::string& line, long long lineNumber)
+} // namespace
+
+std::string FindSyntaxFault(AppContext& ctx, std::string_view line) { return faultOf(ctx, line); }
+
+void ReportSyntaxError(AppContext& ctx, std::string_view line, long long lineNumber)
 {
-    const std::string info = FindSyntaxFault(ctx, line);
-    if (info.empty())
+    const char* info = faultOf(ctx, line);
+    if (*info == '\0')
         return;
+    const std::string text(line);
     if (ctx.Problems) {
-        ctx.Problems->SyntaxFault(ctx, line, lineNumber, info);
+        ctx.Problems->SyntaxFault(ctx, text, lineNumber, info);
         return;
     }
-    ReportSyntaxError(ctx, line, std::to_string(lineNumber));
+    ReportSyntaxError(ctx, text, std::to_string(lineNumber));
 }
 
 void ReportSyntaxError(AppContext& ctx, const std::string& line, const std::string& lineNumber,

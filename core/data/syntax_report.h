@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace quelmar {
 
@@ -12,11 +13,11 @@ struct AppContext;
 void ReportSyntaxError(AppContext& ctx, const std::string& line, const std::string& lineNumber,
                        const std::string& definitionLine = std::string());
 
-// The same with the line's number as a number: the reader's form, which formats the number
-// only for a line that fails.
-void ReportSyntaxError(AppContext& ctx, const std::string& line, long long lineNumber);
+// The same with the line's number as a number: the reader's form, which copies the line and
+// formats the number only for a line that fails.
+void ReportSyntaxError(AppContext& ctx, std::string_view line, long long lineNumber);
 
 // The info text of the first fault of the line, or "" when it passes.
-std::string FindSyntaxFault(AppContext& ctx, const std::string& line);
+std::string FindSyntaxFault(AppContext& ctx, std::string_view line);
 
 } // namespace quelmar
