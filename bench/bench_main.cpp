@@ -627,6 +627,54 @@ void printTable(const std::vector<long long>& sizes, const std::vector<Result>& 
 
 } // namespace
 
+// For a profiler and for comparing outputs: the world map's page and the link check, each
+// `runs` times on one load (a negative count runs the page only, "-0" the link check only),
+// their best times printed; with `dump`, the page and every message of the link check written
+// to dump + ".page" and dump + ".links".
+int childViews(const std::string& programDir, const std::string& dataDir, const std::string& count,
+               const std::string& dump)
+{
+    const int runs = std::max(1, std::abs(std::atoi(count.c_str())));
+    const bool pages = count != "-0";
+    const bool links = count.front() != '-';
+    class RecordingUI : public SilentUI {
+    public:
+        std::string All;
+        MsgResult MsgBox(const std::string& text, MsgButtons b, MsgIcon i, const std::string& t) override
+        {
+            All += text;
+            All += '\n';
+            return SilentUI::MsgBox(text, b, i, t);
+        }
+    };
+    RecordingUI ui;
+    AppContext ctx{ui};
+    ctx.ProgramDir = programDir;
+    ctx.DataPath = dataDir;
+    ctx.StyleFile = "default.css";
+    LoadAllFiles(ctx);
+    ShowFile(ctx, "maps.dat");
+    const int mapsPos = filePosition(ctx, "maps.dat");
+    const int worldRow = mapsPos ? elementRow(*ctx.Files.Item(mapsPos), "World of Quelmar") : -1;
+    if (worldRow < 0)
+        return 1;
+    ctx.List1.ListIndex = worldRow;
+    std::size_t pageBytes = 0;
+    const double pageTime =
+        pages ? bestOf(runs, [&] { pageBytes = BuildEntryPage(ctx).value_or("").size(); }) : 0.0;
+    ui.All.clear();
+    int reported = 0;
+    const double linkTime =
+        links ? bestOf(runs, [&] { reported = menCheckLinks(ctx); }, [&] { ui.All.clear(); }) : 0.0;
+    std::printf("page %.3f ms (%zu bytes), link check %.3f ms (%d reported)\n", pageTime * 1e3, pageBytes,
+                linkTime * 1e3, reported);
+    if (!dump.empty()) {
+        writeOnce(dump + ".page", BuildEntryPage(ctx).value_or(""), false);
+        writeOnce(dump + ".links", ui.All, false);
+    }
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -636,6 +684,8 @@ int main(int argc, char** argv)
         return childFullCheck(args[1], args[2]);
     if (args.size() == 3 && args[0] == "--getline-scan")
         return childGetlineScan(args[1], args[2]);
+    if ((args.size() == 4 || args.size() == 5) && args[0] == "--views")
+        return childViews(args[1], args[2], args[3], args.size() == 5 ? args[4] : "");
     // For a profiler: the same load again and again in one process, as the table's load.
     if (args.size() == 4 && args[0] == "--loads") {
         for (int i = std::atoi(args[3].c_str()); i > 0; --i)

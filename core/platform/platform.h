@@ -119,4 +119,10 @@ int OpenForRewrite(const std::string& path, std::string& reason);
 // Sleeps the calling thread.
 void SleepMilliseconds(int ms);
 
+// Asks that the not yet used memory [data, data + size) be backed by large pages where the
+// system offers them: a text of tens of megabytes written once is otherwise mostly the
+// system's work of handing out ten thousand small pages. Only a hint; nothing changes where
+// the system has no such pages.
+void AdviseLargePages(void* data, std::size_t size) noexcept;
+
 } // namespace quelmar::platform

@@ -393,6 +393,9 @@ int OpenForRewrite(const std::string& path, std::string& reason)
 
 void SleepMilliseconds(int ms) { ::Sleep(static_cast<DWORD>(ms)); }
 
+// Large pages need a privilege an ordinary user does not hold.
+void AdviseLargePages(void*, std::size_t) noexcept {}
+
 } // namespace quelmar::platform
 
 #endif

@@ -1,10 +1,14 @@
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 
 #include "app/context.h"
 #include "messages.h"
+#include "platform/platform.h"
 #include "text/append_number.h"
 #include "text/vb_error.h"
 #include "view/entry_table.h"
+#include "view/meaning_cache.h"
 #include "view/page.h"
 #include "view/value_display.h"
 
@@ -12,8 +16,78 @@ namespace quelmar {
 
 namespace {
 
-// One pass over the tree, appending to one text; idStr grows by "-I" for a nested table
-// and is cut back afterwards, so no text is copied per row.
+constexpr std::string_view kLinkPrefix = "link:";
+
+// Writes into a page under construction through a pointer: a page of hundreds of thousands
+// of rows would otherwise spend much of its time in the checks and calls of many small
+// appends. Room asks for a bound of what the next few writes need; the text behind what
+// was written is scratch until the writer ends.
+class PageWriter {
+public:
+    explicit PageWriter(std::string& out) : out_(out), used_(out.size()) {}
+    ~PageWriter() { out_.resize(used_); }
+    PageWriter(const PageWriter&) = delete;
+    PageWriter& operator=(const PageWriter&) = delete;
+
+    char* Room(std::size_t n)
+    {
+        if (out_.size() - used_ < n)
+            out_.resize(used_ + std::max(n, kWindow));  // a window at a time: resize fills what it adds
+        return out_.data() + used_;
+    }
+    void Done(char* end) { used_ = static_cast<std::size_t>(end - out_.data()); }
+    // The text as written so far, for what appends to a std::string; Resume afterwards.
+    std::string& Text()
+    {
+        out_.resize(used_);
+        return out_;
+    }
+    void Resume() { used_ = out_.size(); }
+
+private:
+    static constexpr std::size_t kWindow = 64 * 1024;
+    std::string& out_;
+    std::size_t used_;
+};
+
+template <std::size_t N>
+char* put(char* p, const char (&text)[N])
+{
+    std::memcpy(p, text, N - 1);
+    return p + N - 1;
+}
+char* put(char* p, std::string_view text)
+{
+    std::memcpy(p, text.data(), text.size());
+    return p + text.size();
+}
+char* putNumber(char* p, long long n) { return std::to_chars(p, p + 24, n).ptr; }
+// As AppendHtmlEscaped; at most 6 bytes per byte of `text`.
+char* putEscaped(char* p, std::string_view text)
+{
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            p = put(p, "&amp;");
+            break;
+        case '<':
+            p = put(p, "&lt;");
+            break;
+        case '>':
+            p = put(p, "&gt;");
+            break;
+        case '"':
+            p = put(p, "&quot;");
+            break;
+        default:
+            *p++ = c;
+        }
+    }
+    return p;
+}
+constexpr std::size_t kNumber = 24;  // room for a number
+constexpr std::size_t kLargePage = 4u << 20;
+
 // The view's limit: with `view`, a nested table of more rows than kViewRowLimit (fields and
 // nested nodes together) whose path is not in `*shownWhole` ends after that many rows with a
 // link that shows it whole.
@@ -22,74 +96,156 @@ struct ViewLimit {
     const std::set<std::string>* shownWhole = nullptr;
 };
 
-void appendTable(AppContext& ctx, std::string& out, const clsStructure& St, std::string& idStr, int level,
-                 const ViewLimit& limit)
+std::size_t numberLength(long long n)
 {
-    out += "<table border=1 class=\"table";
-    AppendNumber(out, level);
-    out += "\">\r\n";
-    const int fieldCount = static_cast<int>(St.Entries.Count());
-    const std::size_t rowCount = St.Entries.Count() + St.SubStructs.Count();
+    char buf[kNumber];
+    return static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, n).ptr - buf);
+}
+
+// About the bytes appendTable writes for St, from the counts of rows alone (a field's
+// values are not looked at), so that the page is made room for once.
+std::size_t estimateTable(const clsStructure& St, std::size_t idLength, int level, const ViewLimit& limit)
+{
+    const std::size_t fields = St.Entries.Count();
+    const std::size_t subs = St.SubStructs.Count();
+    std::size_t shown = fields + subs;
+    if (limit.view && level > 1 && shown > static_cast<std::size_t>(kViewRowLimit))
+        shown = kViewRowLimit;
+    std::size_t bytes = 48 + std::min(fields, shown) * (104 + idLength);
+    for (std::size_t k = 0; k < subs && fields + k < shown; ++k)
+        bytes += 150 + 2 * idLength +
+                 estimateTable(*St.SubStructs[k], idLength + 1 + numberLength(static_cast<long long>(k + 1)),
+                               level + 1, limit);
+    return bytes;
+}
+
+struct TableWalk {
+    AppContext& ctx;
+    PageWriter out;
+    MeaningCache meanings;
+    ViewLimit limit;
+};
+
+// One pass over the tree, appending to one text; idStr grows by "-I" for a nested table
+// and is cut back afterwards, so no text is copied per row.
+void appendTable(TableWalk& w, const clsStructure& St, std::string& idStr, int level)
+{
+    PageWriter& out = w.out;
+    char* p = out.Room(64);
+    p = put(p, "<table border=1 class=\"table");
+    p = putNumber(p, level);
+    p = put(p, "\">\r\n");
+    out.Done(p);
+    const std::size_t fieldCount = St.Entries.Count();
+    const std::size_t rowCount = fieldCount + St.SubStructs.Count();
     std::size_t shownRows = rowCount;
-    if (limit.view && level > 1 && rowCount > static_cast<std::size_t>(kViewRowLimit) &&
-        !(limit.shownWhole && limit.shownWhole->count(idStr)))
+    if (w.limit.view && level > 1 && rowCount > static_cast<std::size_t>(kViewRowLimit) &&
+        !(w.limit.shownWhole && w.limit.shownWhole->count(idStr)))
         shownRows = kViewRowLimit;
-    for (int i = 1; i <= fieldCount && static_cast<std::size_t>(i) <= shownRows; ++i) {
-        out += "<tr><td><b>";
-        AppendHtmlEscaped(out, St.Entries[static_cast<std::size_t>(i - 1)].Name());
-        out += "</b></td><td>";
-        AppendFormatValue(ctx, out, St, i);
-        out += "</td><td><a href=\"edit";
-        AppendNumber(out, i);
-        out += "at";
-        out += idStr;
-        out += "://\">[edit]</a></td> </tr>\r\n";
+    const std::size_t idLength = idStr.size();
+    for (std::size_t i = 0; i < fieldCount && i < shownRows; ++i) {
+        const clsStructureEntry& field = St.Entries[i];
+        const std::string_view name = field.Name.str();
+        const std::string_view value = field.Value;
+        const std::string& typ = field.Typ.str();
+        // What the value cell shows: the value; the value and its meaning; a link; nothing.
+        enum class Cell { Value, Meaning, Link, Nothing } cell = Cell::Nothing;
+        std::string_view meaning;
+        if (typ == "int" || typ == "dec" || typ == "str") {
+            cell = Cell::Value;
+        } else if (typ == "mch" || typ == "par") {
+            meaning = w.meanings.Meaning(St, i);
+            cell = meaning.compare(0, kLinkPrefix.size(), kLinkPrefix) == 0 ? Cell::Link : Cell::Meaning;
+        }
+        p = out.Room(96 + kNumber + idLength + 6 * (name.size() + value.size() + meaning.size()));
+        p = put(p, "<tr><td><b>");
+        p = putEscaped(p, name);
+        p = put(p, "</b></td><td>");
+        if (cell == Cell::Link) {
+            out.Done(p);
+            AppendResolveLink(w.ctx, out.Text(), meaning.substr(kLinkPrefix.size()), value);
+            out.Resume();
+            p = out.Room(64 + kNumber + idLength);
+        } else if (cell != Cell::Nothing) {
+            p = putEscaped(p, value);
+            if (cell == Cell::Meaning) {
+                p = put(p, " <i>");
+                p = putEscaped(p, meaning);
+                p = put(p, "</i>");
+            }
+        }
+        p = put(p, "</td><td><a href=\"edit");
+        p = putNumber(p, static_cast<long long>(i + 1));
+        p = put(p, "at");
+        p = put(p, idStr);
+        p = put(p, "://\">[edit]</a></td> </tr>\r\n");
+        out.Done(p);
     }
     const std::size_t subCount = St.SubStructs.Count();
-    for (std::size_t k = 0; k < subCount && St.Entries.Count() + k < shownRows; ++k) {
+    for (std::size_t k = 0; k < subCount && fieldCount + k < shownRows; ++k) {
         const clsStructure& sub = *St.SubStructs[k];
         const long long i = static_cast<long long>(k + 1);
-        out += "\r\n\r\n<tr><td><b>";
-        AppendHtmlEscaped(out, sub.Name);
-        out += "</b><br>";
-        if (!sub.NotDeleteable()) {
-            out += "<a class=\"delete\" href=\"del";
-            AppendNumber(out, i);
-            out += "at";
-            out += idStr;
-            out += "://\">delete ";
-            AppendNumber(out, i);
-            out += "at";
-            out += idStr;
-            out += "</a>";
+        const std::string_view subName = sub.Name.str();
+        p = out.Room(128 + 4 * kNumber + 2 * idLength + 6 * subName.size());
+        p = put(p, "\r\n\r\n<tr><td><b>");
+        p = putEscaped(p, subName);
+        p = put(p, "</b><br>");
+        if (!sub.NotDeleteable) {
+            p = put(p, "<a class=\"delete\" href=\"del");
+            p = putNumber(p, i);
+            p = put(p, "at");
+            p = put(p, idStr);
+            p = put(p, "://\">delete ");
+            p = putNumber(p, i);
+            p = put(p, "at");
+            p = put(p, idStr);
+            p = put(p, "</a>");
         } else {
-            out += "<a class=\"add\" href=\"add";
-            out += idStr;
-            out += '-';
-            AppendNumber(out, i);
-            out += "://\">add to ";
-            out += idStr;
-            out += '-';
-            AppendNumber(out, i);
-            out += "</a>";
+            p = put(p, "<a class=\"add\" href=\"add");
+            p = put(p, idStr);
+            *p++ = '-';
+            p = putNumber(p, i);
+            p = put(p, "://\">add to ");
+            p = put(p, idStr);
+            *p++ = '-';
+            p = putNumber(p, i);
+            p = put(p, "</a>");
         }
-        out += "</td><td>";
-        const std::size_t idLength = idStr.size();
+        p = put(p, "</td><td>");
+        out.Done(p);
         idStr += '-';
         AppendNumber(idStr, i);
-        appendTable(ctx, out, sub, idStr, level + 1, limit);
+        appendTable(w, sub, idStr, level + 1);
         idStr.resize(idLength);
-        out += "</td></tr>";
+        p = out.Room(16);
+        p = put(p, "</td></tr>");
+        out.Done(p);
     }
+    const std::string_view moreSuffix = msg::MoreRowsSuffix;
+    p = out.Room(96 + kNumber + idLength + moreSuffix.size());
     if (shownRows < rowCount) {
-        out += "\r\n\r\n<tr><td colspan=3><a class=\"more\" href=\"more";
-        out += idStr;
-        out += "://\">";
-        AppendNumber(out, static_cast<long long>(rowCount - shownRows));
-        out += msg::MoreRowsSuffix;
-        out += "</a></td></tr>";
+        p = put(p, "\r\n\r\n<tr><td colspan=3><a class=\"more\" href=\"more");
+        p = put(p, idStr);
+        p = put(p, "://\">");
+        p = putNumber(p, static_cast<long long>(rowCount - shownRows));
+        p = put(p, moreSuffix);
+        p = put(p, "</a></td></tr>");
     }
-    out += "\r\n</table>";
+    p = put(p, "\r\n</table>");
+    out.Done(p);
+}
+
+void appendTopTable(AppContext& ctx, std::string& out, const clsStructure& St, const std::string& idStr, int level,
+                    const ViewLimit& limit)
+{
+    const std::size_t estimate = estimateTable(St, idStr.size(), level, limit);
+    out.reserve(out.size() + estimate + estimate / 8);
+    // A page of many megabytes is written once, front to back.
+    if (out.capacity() - out.size() >= kLargePage)
+        platform::AdviseLargePages(out.data() + out.size(), out.capacity() - out.size());
+    std::string path = idStr;
+    TableWalk walk{ctx, PageWriter(out), MeaningCache(ctx), limit};
+    appendTable(walk, St, path, level);
 }
 
 // A position as the targets write it: decimal digits only.
@@ -107,15 +263,13 @@ long long readPosition(std::string_view part)
 
 void AppendTable(AppContext& ctx, std::string& out, const clsStructure& St, const std::string& idStr, int level)
 {
-    std::string path = idStr;
-    appendTable(ctx, out, St, path, level, ViewLimit{});
+    appendTopTable(ctx, out, St, idStr, level, ViewLimit{});
 }
 
 void AppendViewTable(AppContext& ctx, std::string& out, const clsStructure& St, const std::string& idStr,
                      const std::set<std::string>* shownWhole, int level)
 {
-    std::string path = idStr;
-    appendTable(ctx, out, St, path, level, ViewLimit{true, shownWhole});
+    appendTopTable(ctx, out, St, idStr, level, ViewLimit{true, shownWhole});
 }
 
 std::string GetTable(AppContext& ctx, const clsStructure& St, const std::string& idStr, int level)

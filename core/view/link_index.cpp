@@ -88,7 +88,7 @@ int LinkIndex::findFile(AppContext& ctx, std::string_view name)
     return 0;
 }
 
-int LinkIndex::FindElement(AppContext& ctx, int filePos, const std::string& id)
+int LinkIndex::FindElement(AppContext& ctx, int filePos, std::string_view id)
 {
     if (filePos < 1 || static_cast<std::size_t>(filePos) > ctx.Files.Count() ||
         static_cast<std::size_t>(filePos) > perFile_.size())
@@ -102,7 +102,7 @@ int LinkIndex::FindElement(AppContext& ctx, int filePos, const std::string& id)
         if (hit == ids.Ids.end())
             return 0;
         const std::size_t e = static_cast<std::size_t>(hit->second - 1);
-        if (e < file.SubStructs.Count() && file.SubStructs[e]->id == id)
+        if (e < file.SubStructs.Count() && std::string_view(file.SubStructs[e]->id.str()) == id)
             return hit->second;
         rebuildIds(file, ids);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -21,17 +22,22 @@ public:
     // case; 0 for none.
     int FindFile(AppContext& ctx, std::string_view name);
     // 1-based position of the first element of file `filePos` whose id equals `id`; 0 for none.
-    int FindElement(AppContext& ctx, int filePos, const std::string& id);
+    int FindElement(AppContext& ctx, int filePos, std::string_view id);
 
     // The context's index, made current.
     static LinkIndex& Of(AppContext& ctx);
 
 private:
+    // Looks ids up by std::string_view without making a std::string of each.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+    };
     struct FileIds {
         const clsStructure* Node = nullptr;
         std::size_t Count = 0;
         bool Built = false;
-        std::unordered_map<std::string, int> Ids;
+        std::unordered_map<std::string, int, TextHash, std::equal_to<>> Ids;
     };
 
     int findFile(AppContext& ctx, std::string_view name);

@@ -13,7 +13,7 @@ namespace {
 constexpr std::string_view kLinkPrefix = "link:";
 } // namespace
 
-void AppendResolveLink(AppContext& ctx, std::string& out, std::string_view FileName, const std::string& WantedId)
+void AppendResolveLink(AppContext& ctx, std::string& out, std::string_view FileName, std::string_view WantedId)
 {
     LinkIndex& index = LinkIndex::Of(ctx);
     std::string datName;
@@ -30,7 +30,7 @@ void AppendResolveLink(AppContext& ctx, std::string& out, std::string_view FileN
     }
     const int e = index.FindElement(ctx, f, WantedId);
     if (e == 0) {
-        if (WantedId == "-1") {
+        if (WantedId == std::string_view("-1")) {
             out += msg::MinusOneNothingHtml;
             return;
         }

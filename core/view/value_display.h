@@ -19,7 +19,7 @@ std::string ResolveLink(AppContext& ctx, const std::string& FileName, const std:
 
 // The same, appended to a page under construction.
 void AppendFormatValue(AppContext& ctx, std::string& out, const clsStructure& St, int I);
-void AppendResolveLink(AppContext& ctx, std::string& out, std::string_view FileName, const std::string& WantedId);
+void AppendResolveLink(AppContext& ctx, std::string& out, std::string_view FileName, std::string_view WantedId);
 
 // The meaning of field I's value; "" when none. Leaves the tokenizer on the field's line.
 std::string ResolveParameter(AppContext& ctx, const clsStructure& St, int I);

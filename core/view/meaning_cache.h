@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "data/structure.h"
+#include "text/shared_text.h"
+
+namespace quelmar {
+
+struct AppContext;
+
+// The meanings of "mch" and "par" values for one walk over many fields (a page, the link
+// check), answering what ResolveParameter answers field by field. A definition line is the
+// same for every element read through it, so its parameters are taken from the tokenizer
+// once per walk; the tokenizer itself is brought onto the line of the last field asked
+// about only when something else may look at it (Sync, and the end of the walk). Lines
+// whose tokens can change between two fields (variable references, a var line, an empty
+// line that leaves the previous line's parameters) go through the tokenizer every time.
+// The tree must not change during the walk.
+class MeaningCache {
+public:
+    explicit MeaningCache(AppContext& ctx) : ctx_(ctx) {}
+    ~MeaningCache();
+    MeaningCache(const MeaningCache&) = delete;
+    MeaningCache& operator=(const MeaningCache&) = delete;
+
+    // The meaning of field `zeroBased` of St (a "mch" or "par" field), as ResolveParameter
+    // gives it. The text stays valid until the next call.
+    std::string_view Meaning(const clsStructure& St, std::size_t zeroBased);
+
+    // Leaves the tokenizer where ResolveParameter, called for every field asked about so
+    // far, would have left it.
+    void Sync();
+
+private:
+    struct Definition {
+        std::vector<SharedText> Names;
+        std::vector<SharedText> Values;
+        int Else = -1;      // the last "else" parameter; -1 for none
+        bool Live = false;  // tokenized again for every field
+    };
+
+    const Definition& definitionOf(const std::string& line);
+
+    AppContext& ctx_;
+    std::unordered_map<const char*, Definition> definitions_;  // by the line's text
+    const char* lastKey_ = nullptr;
+    const Definition* last_ = nullptr;
+    const std::string* pending_ = nullptr;  // the line the tokenizer should be on
+};
+
+} // namespace quelmar
