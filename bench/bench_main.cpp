@@ -628,15 +628,15 @@ void printTable(const std::vector<long long>& sizes, const std::vector<Result>& 
 } // namespace
 
 // For a profiler and for comparing outputs: the world map's page and the link check, each
-// `runs` times on one load (a negative count runs the page only, "-0" the link check only),
+// `runs` times on one load ("p" before the count runs the page only, "l" the link check only),
 // their best times printed; with `dump`, the page and every message of the link check written
 // to dump + ".page" and dump + ".links".
 int childViews(const std::string& programDir, const std::string& dataDir, const std::string& count,
                const std::string& dump)
 {
-    const int runs = std::max(1, std::abs(std::atoi(count.c_str())));
-    const bool pages = count != "-0";
-    const bool links = count.front() != '-';
+    const bool pages = count.front() != 'l';
+    const bool links = count.front() != 'p';
+    const int runs = std::max(1, std::atoi(count.c_str() + (pages && links ? 0 : 1)));
     class RecordingUI : public SilentUI {
     public:
         std::string All;

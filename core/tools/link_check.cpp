@@ -1,22 +1,216 @@
 #include "tools/link_check.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
 #include "app/context.h"
 #include "app/level_guard.h"
 #include "messages.h"
+#include "view/link_index.h"
+#include "view/meaning_cache.h"
 #include "view/value_display.h"
 
 namespace quelmar {
 
+namespace {
+
+constexpr std::string_view kLink = "link:";
+
+bool isLinkType(const std::string& typ)
+{
+    return typ.size() == 3 && ((typ[0] == 'm' && typ[1] == 'c' && typ[2] == 'h') ||
+                               (typ[0] == 'p' && typ[1] == 'a' && typ[2] == 'r'));
+}
+
+bool holdsErr(std::string_view text) { return text.find("ERR") != std::string_view::npos; }
+
+// The elements of one file by id, for one link check: the first element of each id, and
+// whether the page's link to it would read like an error. That text is the element's id
+// and the value of its last name field between markup that holds no "E" or "R", escaped by
+// references that hold none either, so it holds "ERR" exactly when one of the two does.
+// Ids written as plain numbers, the usual kind, are found by their value in an array; the
+// others through a table of their own.
+class IdTable {
+public:
+    explicit IdTable(const clsStructure& file)
+    {
+        const std::size_t count = file.SubStructs.Count();
+        denseLimit_ = 4 * count + 64;
+        for (std::size_t e = 0; e < count; ++e) {
+            const clsStructure& element = *file.SubStructs[e];
+            const std::string_view id = element.id.str();
+            const std::string* name = nullptr;
+            for (const auto& field : element.Entries)
+                if (field.IsName)
+                    name = &field.Value;
+            const std::uint32_t code =
+                static_cast<std::uint32_t>(2 * (e + 1)) | ((holdsErr(id) || (name && holdsErr(*name))) ? 1u : 0u);
+            std::uint32_t value = 0;
+            if (plainNumber(id, value) && value < denseLimit_) {
+                if (value >= dense_.size())
+                    dense_.resize(std::min<std::size_t>(denseLimit_, std::max<std::size_t>(value + 1, 2 * dense_.size())));
+                if (dense_[value] == 0)  // the first of an id wins
+                    dense_[value] = code;
+            } else {
+                others_.try_emplace(std::string(id), code);
+            }
+        }
+    }
+
+    // 0 for no element of that id; else 2 * its position, plus 1 when its link reads like
+    // an error.
+    std::uint32_t Find(std::string_view id) const
+    {
+        std::uint32_t value = 0;
+        if (plainNumber(id, value) && value < denseLimit_)
+            return value < dense_.size() ? dense_[value] : 0;
+        if (others_.empty())
+            return 0;
+        const auto hit = others_.find(id);
+        return hit == others_.end() ? 0 : hit->second;
+    }
+
+private:
+    // Decimal digits without a sign or a leading zero, short enough for 32 bits.
+    static bool plainNumber(std::string_view text, std::uint32_t& value)
+    {
+        if (text.empty() || text.size() > 9 || (text[0] == '0' && text.size() > 1))
+            return false;
+        std::uint32_t v = 0;
+        for (const char c : text) {
+            if (c < '0' || c > '9')
+                return false;
+            v = v * 10 + static_cast<std::uint32_t>(c - '0');
+        }
+        value = v;
+        return true;
+    }
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+    };
+
+    std::size_t denseLimit_ = 0;
+    std::vector<std::uint32_t> dense_;
+    std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> others_;
+};
+
+// One link check's walk: what BrokenLinkText answers for every field, with each definition
+// line's meanings, each link target's file and each file's ids looked up once per check
+// rather than once per field, and no text built for a link that holds. A broken link's
+// text comes from BrokenLinkText itself. The tree must not change during the walk.
+class LinkWalk {
+public:
+    explicit LinkWalk(AppContext& ctx) : ctx_(ctx), meanings_(ctx) {}
+
+    std::optional<std::string> BrokenText(const clsStructure& N, std::size_t i)
+    {
+        if (!broken(N, i))
+            return std::nullopt;
+        meanings_.Sync();
+        return BrokenLinkText(ctx_, N, static_cast<int>(i + 1));
+    }
+
+    void Walk(const clsStructure& N, const std::string& F, int& reported)
+    {
+        LevelGuard level(ctx_.LinkCheckLevel);
+        if (ctx_.LinkCheckLevel == 2) {
+            ctx_.LinkCheckCurrentId.assign(N.id.str());
+            ctx_.Splash.lblCounter.assign(msg::IdLabel).append(N.id.str());
+            ctx_.SplashRepaint();
+        }
+
+        for (std::size_t i = 0; i < N.Entries.Count(); ++i) {
+            const auto R = BrokenText(N, i);
+            if (!R)
+                continue;
+            ++reported;
+            ctx_.MsgBox(F + msg::CrLf + ctx_.LinkCheckCurrentId + msg::CrLf + N.Entries[i].Name + msg::CrLf + *R);
+        }
+
+        for (const auto& sub : N.SubStructs)
+            Walk(*sub, F, reported);
+    }
+
+    // The tokenizer where the field by field check leaves it.
+    void Finish() { meanings_.Sync(); }
+
+private:
+    bool broken(const clsStructure& N, std::size_t i)
+    {
+        const clsStructureEntry& field = N.Entries[i];
+        if (!isLinkType(field.Typ.str()))
+            return false;
+        const std::string_view meaning = meanings_.Meaning(N, i);
+        if (meaning.compare(0, kLink.size(), kLink) != 0)
+            return false;
+        const int f = fileOf(meaning.substr(kLink.size()));
+        if (f == 0)
+            return true;
+        const std::string_view id = field.Value;
+        const std::uint32_t found = idsOf(f).Find(id);
+        if (found == 0)
+            return id != std::string_view("-1");
+        return (found & 1) != 0;
+    }
+
+    // As ResolveLink finds the file of a link's target.
+    int fileOf(std::string_view target)
+    {
+        if (hasLast_ && target == std::string_view(lastTarget_))
+            return lastFile_;
+        auto hit = files_.find(target);
+        if (hit == files_.end()) {
+            std::string datName;
+            datName.reserve(target.size() + 4);
+            datName.append(target).append(".dat");
+            hit = files_.emplace(std::string(target), LinkIndex::Of(ctx_).FindFile(ctx_, datName)).first;
+        }
+        lastTarget_.assign(target);
+        lastFile_ = hit->second;
+        hasLast_ = true;
+        return lastFile_;
+    }
+
+    const IdTable& idsOf(int f)
+    {
+        const std::size_t at = static_cast<std::size_t>(f - 1);
+        if (at >= ids_.size())
+            ids_.resize(ctx_.Files.Count());
+        if (!ids_[at])
+            ids_[at] = std::make_unique<IdTable>(*ctx_.Files[at]);
+        return *ids_[at];
+    }
+
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+    };
+
+    AppContext& ctx_;
+    MeaningCache meanings_;
+    std::unordered_map<std::string, int, TextHash, std::equal_to<>> files_;  // link target -> file position
+    std::string lastTarget_;
+    int lastFile_ = 0;
+    bool hasLast_ = false;
+    std::vector<std::unique_ptr<IdTable>> ids_;  // by file position - 1
+};
+
+} // namespace
+
 std::optional<std::string> BrokenLinkText(AppContext& ctx, const clsStructure& N, int I)
 {
-    static constexpr std::string_view kLink = "link:";
     const clsStructureEntry& field = N.Entries[static_cast<std::size_t>(I - 1)];
-    if (field.Typ() != "mch" && field.Typ() != "par")
+    if (field.Typ != "mch" && field.Typ != "par")
         return std::nullopt;
     const std::string M = ResolveParameter(ctx, N, I);
     if (M.compare(0, kLink.size(), kLink) != 0)
         return std::nullopt;
-    std::string R = ResolveLink(ctx, M.substr(kLink.size()), field.Value.str());
+    std::string R = ResolveLink(ctx, M.substr(kLink.size()), field.Value);
     if (R.find("ERR") == std::string::npos)
         return std::nullopt;
     return R;
@@ -24,23 +218,9 @@ std::optional<std::string> BrokenLinkText(AppContext& ctx, const clsStructure& N
 
 void CheckLinksIn(AppContext& ctx, const clsStructure& N, const std::string& F, int& reported)
 {
-    LevelGuard level(ctx.LinkCheckLevel);
-    if (ctx.LinkCheckLevel == 2) {
-        ctx.LinkCheckCurrentId = N.id;
-        ctx.Splash.lblCounter = msg::IdLabel + N.id;
-        ctx.SplashRepaint();
-    }
-
-    for (std::size_t i = 0; i < N.Entries.Count(); ++i) {
-        const auto R = BrokenLinkText(ctx, N, static_cast<int>(i + 1));
-        if (!R)
-            continue;
-        ++reported;
-        ctx.MsgBox(F + msg::CrLf + ctx.LinkCheckCurrentId + msg::CrLf + N.Entries[i].Name() + msg::CrLf + *R);
-    }
-
-    for (const auto& sub : N.SubStructs)
-        CheckLinksIn(ctx, *sub, F, reported);
+    LinkWalk walk(ctx);
+    walk.Walk(N, F, reported);
+    walk.Finish();
 }
 
 int menCheckLinks(AppContext& ctx)
@@ -51,11 +231,13 @@ int menCheckLinks(AppContext& ctx)
     ctx.UI.DoEvents();
 
     int reported = 0;
+    LinkWalk walk(ctx);
     for (const auto& file : ctx.Files) {
         ctx.Splash.lblAktFile = file->Name;
         ctx.SplashRepaint();
-        CheckLinksIn(ctx, *file, file->Name, reported);
+        walk.Walk(*file, file->Name, reported);
     }
+    walk.Finish();
 
     ctx.SplashUnload();
     ctx.MsgBox(msg::LinkCheckComplete);

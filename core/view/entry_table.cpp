@@ -85,6 +85,12 @@ char* putEscaped(char* p, std::string_view text)
     }
     return p;
 }
+// typ == name for a name of three letters, without a call per field.
+bool isType(const std::string& typ, const char (&name)[4])
+{
+    return typ.size() == 3 && typ[0] == name[0] && typ[1] == name[1] && typ[2] == name[2];
+}
+
 constexpr std::size_t kNumber = 24;  // room for a number
 constexpr std::size_t kLargePage = 4u << 20;
 
@@ -151,9 +157,9 @@ void appendTable(TableWalk& w, const clsStructure& St, std::string& idStr, int l
         // What the value cell shows: the value; the value and its meaning; a link; nothing.
         enum class Cell { Value, Meaning, Link, Nothing } cell = Cell::Nothing;
         std::string_view meaning;
-        if (typ == "int" || typ == "dec" || typ == "str") {
+        if (isType(typ, "int") || isType(typ, "dec") || isType(typ, "str")) {
             cell = Cell::Value;
-        } else if (typ == "mch" || typ == "par") {
+        } else if (isType(typ, "mch") || isType(typ, "par")) {
             meaning = w.meanings.Meaning(St, i);
             cell = meaning.compare(0, kLinkPrefix.size(), kLinkPrefix) == 0 ? Cell::Link : Cell::Meaning;
         }

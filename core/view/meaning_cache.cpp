@@ -7,22 +7,36 @@ namespace quelmar {
 
 namespace {
 
+constexpr std::size_t kListed = 16;  // definitions looked up in the list before the table
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// EqualsNoCase(name, key) for a name already in lower case.
+bool equalsLower(const std::string& lowerName, std::string_view key)
+{
+    if (lowerName.size() != key.size())
+        return false;
+    for (std::size_t i = 0; i < key.size(); ++i)
+        if (lowerName[i] != lower(key[i]))
+            return false;
+    return true;
+}
+
+bool isMch(const std::string& typ) { return typ.size() == 3 && typ[0] == 'm' && typ[1] == 'c' && typ[2] == 'h'; }
+
 // What GetParam gives for the last parameter named `key` (any letter case), else for the
-// last "else" (`elseAt`, or looked up when -1 stands for "not looked up"); "" for neither.
+// last "else"; "" for neither.
 std::string_view meaningOf(const std::vector<SharedText>& names, const std::vector<SharedText>& values,
-                           std::string_view key, int elseAt, bool elseKnown)
+                           std::string_view key)
 {
     int hit = -1;
     for (std::size_t k = 0; k < names.size(); ++k)
         if (EqualsNoCase(names[k].str(), key))
             hit = static_cast<int>(k);
-    if (hit < 0) {
-        if (!elseKnown)
-            for (std::size_t k = 0; k < names.size(); ++k)
-                if (EqualsNoCase(names[k].str(), "else"))
-                    elseAt = static_cast<int>(k);
-        hit = elseAt;
-    }
+    if (hit < 0)
+        for (std::size_t k = 0; k < names.size(); ++k)
+            if (EqualsNoCase(names[k].str(), "else"))
+                hit = static_cast<int>(k);
     if (hit < 0 || static_cast<std::size_t>(hit) >= values.size())
         return {};
     return values[static_cast<std::size_t>(hit)].str();
@@ -47,13 +61,22 @@ void MeaningCache::Sync()
     ctx_.Parser.ParseLine(*line);
 }
 
+MeaningCache::Definition* MeaningCache::find(const char* key)
+{
+    for (auto& [k, def] : recent_)
+        if (k == key)
+            return def.get();
+    auto hit = more_.find(key);
+    return hit == more_.end() ? nullptr : hit->second.get();
+}
+
 std::string_view MeaningCache::Meaning(const clsStructure& St, std::size_t zeroBased)
 {
     const clsStructureEntry& field = St.Entries[zeroBased];
     // A "par" value means what the option of its sibling's value says; the last sibling of
     // that name gives the key.
     std::string_view key = field.Value;
-    if (field.Typ.str() != "mch") {
+    if (!isMch(field.Typ.str())) {
         key = {};
         const std::string& parFor = field.ParFor.str();
         for (const auto& other : St.Entries)
@@ -65,41 +88,53 @@ std::string_view MeaningCache::Meaning(const clsStructure& St, std::size_t zeroB
     const std::string& line = field.EntryCommand.str();
     const Definition* def = last_;
     if (line.data() != lastKey_) {
-        auto hit = definitions_.find(line.data());
-        if (hit == definitions_.end()) {
-            Definition fresh;
+        Definition* known = find(line.data());
+        bool parsed = false;
+        if (!known) {
+            auto fresh = std::make_unique<Definition>();
             if (line.empty() || line.find('%') != std::string::npos) {
-                fresh.Live = true;
+                fresh->Live = true;
             } else {
                 // The field's own tokenizing, as ResolveParameter does it.
                 pending_ = nullptr;
                 parser.ParseLine(line);
-                const ParsedLine& parsed = parser.Current();
-                fresh.Names = parsed.ParamNames;
-                fresh.Values = parsed.ParamValues;
-                for (std::size_t k = 0; k < fresh.Names.size(); ++k)
-                    if (EqualsNoCase(fresh.Names[k].str(), "else"))
-                        fresh.Else = static_cast<int>(k);
+                parsed = true;
+                const ParsedLine& tokens = parser.Current();
+                for (const auto& name : tokens.ParamNames)
+                    fresh->LowerNames.push_back(ToLower(name.str()));
+                fresh->Values = tokens.ParamValues;
+                for (std::size_t k = 0; k < fresh->LowerNames.size(); ++k)
+                    if (fresh->LowerNames[k] == "else")
+                        fresh->Else = static_cast<int>(k);
                 // A var line sets its variable each time it is tokenized.
-                fresh.Live = EqualsNoCase(parser.LineCommand(), "var");
-                hit = definitions_.emplace(line.data(), std::move(fresh)).first;
-                lastKey_ = line.data();
-                last_ = &hit->second;
-                return meaningOf(last_->Names, last_->Values, key, last_->Else, true);
+                fresh->Live = EqualsNoCase(parser.LineCommand(), "var");
             }
-            hit = definitions_.emplace(line.data(), std::move(fresh)).first;
+            known = fresh.get();
+            if (recent_.size() < kListed)
+                recent_.emplace_back(line.data(), std::move(fresh));
+            else
+                more_.emplace(line.data(), std::move(fresh));
         }
         lastKey_ = line.data();
-        last_ = def = &hit->second;
+        last_ = def = known;
+        if (parsed)  // the tokenizer is on this field's line already
+            return meaningOf(parser.Current().ParamNames, parser.Current().ParamValues, key);
     }
     if (def->Live) {
         Sync();
         parser.ParseLine(line);
-        const ParsedLine& parsed = parser.Current();
-        return meaningOf(parsed.ParamNames, parsed.ParamValues, key, -1, false);
+        return meaningOf(parser.Current().ParamNames, parser.Current().ParamValues, key);
     }
     pending_ = &line;
-    return meaningOf(def->Names, def->Values, key, def->Else, true);
+    int hit = -1;
+    for (std::size_t k = 0; k < def->LowerNames.size(); ++k)
+        if (equalsLower(def->LowerNames[k], key))
+            hit = static_cast<int>(k);
+    if (hit < 0)
+        hit = def->Else;
+    if (hit < 0 || static_cast<std::size_t>(hit) >= def->Values.size())
+        return {};
+    return def->Values[static_cast<std::size_t>(hit)].str();
 }
 
 } // namespace quelmar

@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <string>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "data/structure.h"
@@ -38,16 +40,19 @@ public:
 
 private:
     struct Definition {
-        std::vector<SharedText> Names;
+        std::vector<std::string> LowerNames;  // the parameters' names in lower case
         std::vector<SharedText> Values;
         int Else = -1;      // the last "else" parameter; -1 for none
         bool Live = false;  // tokenized again for every field
     };
 
-    const Definition& definitionOf(const std::string& line);
+    Definition* find(const char* key);
 
     AppContext& ctx_;
-    std::unordered_map<const char*, Definition> definitions_;  // by the line's text
+    // By the line's text: the first few in a list, the others (a definition of many field
+    // types) in a table.
+    std::vector<std::pair<const char*, std::unique_ptr<Definition>>> recent_;
+    std::unordered_map<const char*, std::unique_ptr<Definition>> more_;
     const char* lastKey_ = nullptr;
     const Definition* last_ = nullptr;
     const std::string* pending_ = nullptr;  // the line the tokenizer should be on
