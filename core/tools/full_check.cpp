@@ -122,10 +122,10 @@ private:
 };
 
 // The link check's walk, collecting instead of asking: the same fields, the same test
-// (BrokenLinkText), the same element id, in the same order.
+// (BrokenLinkText, through the check's LinkChecker), the same element id, in the same order.
 class LinkWalk {
 public:
-    LinkWalk(AppContext& ctx, Collector& out) : ctx_(ctx), out_(out) {}
+    LinkWalk(AppContext& ctx, Collector& out) : ctx_(ctx), out_(out), links_(ctx) {}
 
     void file(const clsStructure& node, const SharedText& fileName, const SharedText& path)
     {
@@ -146,7 +146,7 @@ private:
             ctx_.SplashRepaint();
         }
         for (std::size_t i = 0; i < N.Entries.Count(); ++i) {
-            auto R = BrokenLinkText(ctx_, N, static_cast<int>(i + 1));
+            auto R = links_.BrokenText(N, i);
             if (!R)
                 continue;
             const FieldSource field = SourceOf(N.Entries[i]);
@@ -167,6 +167,7 @@ private:
 
     AppContext& ctx_;
     Collector& out_;
+    LinkChecker links_;
     SharedText file_, path_, fileNode_, id_;
     int level_ = 0;
 };

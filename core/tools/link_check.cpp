@@ -99,45 +99,23 @@ private:
     std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> others_;
 };
 
-// One link check's walk: what BrokenLinkText answers for every field, with each definition
-// line's meanings, each link target's file and each file's ids looked up once per check
-// rather than once per field, and no text built for a link that holds. A broken link's
-// text comes from BrokenLinkText itself. The tree must not change during the walk.
-class LinkWalk {
+} // namespace
+
+// One link check's lookups: each definition line's meanings, each link target's file and
+// each file's ids once per check rather than once per field, and no text built for a link
+// that holds.
+class LinkChecker::Lookups {
 public:
-    explicit LinkWalk(AppContext& ctx) : ctx_(ctx), meanings_(ctx) {}
+    explicit Lookups(AppContext& ctx) : ctx_(ctx), meanings_(ctx) {}
 
     std::optional<std::string> BrokenText(const clsStructure& N, std::size_t i)
     {
         if (!broken(N, i))
             return std::nullopt;
+        // A broken link's text, and with it the message, comes from BrokenLinkText itself.
         meanings_.Sync();
         return BrokenLinkText(ctx_, N, static_cast<int>(i + 1));
     }
-
-    void Walk(const clsStructure& N, const std::string& F, int& reported)
-    {
-        LevelGuard level(ctx_.LinkCheckLevel);
-        if (ctx_.LinkCheckLevel == 2) {
-            ctx_.LinkCheckCurrentId.assign(N.id.str());
-            ctx_.Splash.lblCounter.assign(msg::IdLabel).append(N.id.str());
-            ctx_.SplashRepaint();
-        }
-
-        for (std::size_t i = 0; i < N.Entries.Count(); ++i) {
-            const auto R = BrokenText(N, i);
-            if (!R)
-                continue;
-            ++reported;
-            ctx_.MsgBox(F + msg::CrLf + ctx_.LinkCheckCurrentId + msg::CrLf + N.Entries[i].Name + msg::CrLf + *R);
-        }
-
-        for (const auto& sub : N.SubStructs)
-            Walk(*sub, F, reported);
-    }
-
-    // The tokenizer where the field by field check leaves it.
-    void Finish() { meanings_.Sync(); }
 
 private:
     bool broken(const clsStructure& N, std::size_t i)
@@ -192,13 +170,44 @@ private:
     };
 
     AppContext& ctx_;
-    MeaningCache meanings_;
+    MeaningCache meanings_;  // ends where BrokenLinkText field by field would leave the tokenizer
     std::unordered_map<std::string, int, TextHash, std::equal_to<>> files_;  // link target -> file position
     std::string lastTarget_;
     int lastFile_ = 0;
     bool hasLast_ = false;
     std::vector<std::unique_ptr<IdTable>> ids_;  // by file position - 1
 };
+
+LinkChecker::LinkChecker(AppContext& ctx) : lookups_(std::make_unique<Lookups>(ctx)) {}
+LinkChecker::~LinkChecker() = default;
+
+std::optional<std::string> LinkChecker::BrokenText(const clsStructure& N, std::size_t zeroBased)
+{
+    return lookups_->BrokenText(N, zeroBased);
+}
+
+namespace {
+
+void checkLinksIn(AppContext& ctx, LinkChecker& links, const clsStructure& N, const std::string& F, int& reported)
+{
+    LevelGuard level(ctx.LinkCheckLevel);
+    if (ctx.LinkCheckLevel == 2) {
+        ctx.LinkCheckCurrentId.assign(N.id.str());
+        ctx.Splash.lblCounter.assign(msg::IdLabel).append(N.id.str());
+        ctx.SplashRepaint();
+    }
+
+    for (std::size_t i = 0; i < N.Entries.Count(); ++i) {
+        const auto R = links.BrokenText(N, i);
+        if (!R)
+            continue;
+        ++reported;
+        ctx.MsgBox(F + msg::CrLf + ctx.LinkCheckCurrentId + msg::CrLf + N.Entries[i].Name + msg::CrLf + *R);
+    }
+
+    for (const auto& sub : N.SubStructs)
+        checkLinksIn(ctx, links, *sub, F, reported);
+}
 
 } // namespace
 
@@ -218,9 +227,8 @@ std::optional<std::string> BrokenLinkText(AppContext& ctx, const clsStructure& N
 
 void CheckLinksIn(AppContext& ctx, const clsStructure& N, const std::string& F, int& reported)
 {
-    LinkWalk walk(ctx);
-    walk.Walk(N, F, reported);
-    walk.Finish();
+    LinkChecker links(ctx);
+    checkLinksIn(ctx, links, N, F, reported);
 }
 
 int menCheckLinks(AppContext& ctx)
@@ -231,13 +239,14 @@ int menCheckLinks(AppContext& ctx)
     ctx.UI.DoEvents();
 
     int reported = 0;
-    LinkWalk walk(ctx);
-    for (const auto& file : ctx.Files) {
-        ctx.Splash.lblAktFile = file->Name;
-        ctx.SplashRepaint();
-        walk.Walk(*file, file->Name, reported);
+    {
+        LinkChecker links(ctx);
+        for (const auto& file : ctx.Files) {
+            ctx.Splash.lblAktFile = file->Name;
+            ctx.SplashRepaint();
+            checkLinksIn(ctx, links, *file, file->Name, reported);
+        }
     }
-    walk.Finish();
 
     ctx.SplashUnload();
     ctx.MsgBox(msg::LinkCheckComplete);

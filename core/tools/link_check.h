@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -17,6 +19,26 @@ int menCheckLinks(AppContext& ctx);
 // contains "ERR"); nothing when the field is no link or its link holds. Leaves the tokenizer
 // on the field's definition line.
 std::optional<std::string> BrokenLinkText(AppContext& ctx, const clsStructure& N, int I);
+
+// What BrokenLinkText answers, for field after field of a tree that does not change while
+// the checker lives: each definition line's meanings, each link target's file and each
+// file's ids are looked up once, and no text is built for a link that holds. When the
+// checker ends, the tokenizer is where BrokenLinkText, called for the same fields, would
+// have left it.
+class LinkChecker {
+public:
+    explicit LinkChecker(AppContext& ctx);
+    ~LinkChecker();
+    LinkChecker(const LinkChecker&) = delete;
+    LinkChecker& operator=(const LinkChecker&) = delete;
+
+    // BrokenLinkText(ctx, N, zeroBased + 1).
+    std::optional<std::string> BrokenText(const clsStructure& N, std::size_t zeroBased);
+
+private:
+    class Lookups;
+    std::unique_ptr<Lookups> lookups_;
+};
 
 // Checks node N's link fields and everything below it; F is the file's name for reports.
 void CheckLinksIn(AppContext& ctx, const clsStructure& N, const std::string& F, int& reported);
