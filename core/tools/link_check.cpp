@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "app/context.h"
@@ -121,7 +122,7 @@ private:
     bool broken(const clsStructure& N, std::size_t i)
     {
         const clsStructureEntry& field = N.Entries[i];
-        if (!isLinkType(field.Typ.str()))
+        if (!isLinkType(field.Typ.str()) || !meanings_.MayMean(N, i, kLink))
             return false;
         const std::string_view meaning = meanings_.Meaning(N, i);
         if (meaning.compare(0, kLink.size(), kLink) != 0)
@@ -136,11 +137,13 @@ private:
         return (found & 1) != 0;
     }
 
-    // As ResolveLink finds the file of a link's target.
+    // As ResolveLink finds the file of a link's target. Link fields name the same few
+    // targets over and over.
     int fileOf(std::string_view target)
     {
-        if (hasLast_ && target == std::string_view(lastTarget_))
-            return lastFile_;
+        for (const auto& [text, f] : recent_)
+            if (same(text, target))
+                return f;
         auto hit = files_.find(target);
         if (hit == files_.end()) {
             std::string datName;
@@ -148,10 +151,18 @@ private:
             datName.append(target).append(".dat");
             hit = files_.emplace(std::string(target), LinkIndex::Of(ctx_).FindFile(ctx_, datName)).first;
         }
-        lastTarget_.assign(target);
-        lastFile_ = hit->second;
-        hasLast_ = true;
-        return lastFile_;
+        if (recent_.size() < 8)
+            recent_.emplace_back(hit->first, hit->second);
+        return hit->second;
+    }
+    static bool same(const std::string& a, std::string_view b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t k = 0; k < b.size(); ++k)
+            if (a[k] != b[k])
+                return false;
+        return true;
     }
 
     const IdTable& idsOf(int f)
@@ -172,9 +183,7 @@ private:
     AppContext& ctx_;
     MeaningCache meanings_;  // ends where BrokenLinkText field by field would leave the tokenizer
     std::unordered_map<std::string, int, TextHash, std::equal_to<>> files_;  // link target -> file position
-    std::string lastTarget_;
-    int lastFile_ = 0;
-    bool hasLast_ = false;
+    std::vector<std::pair<std::string, int>> recent_;  // the first few of files_
     std::vector<std::unique_ptr<IdTable>> ids_;  // by file position - 1
 };
 

@@ -70,6 +70,60 @@ MeaningCache::Definition* MeaningCache::find(const char* key)
     return hit == more_.end() ? nullptr : hit->second.get();
 }
 
+const MeaningCache::Definition& MeaningCache::definitionOf(const std::string& line, bool& parsed)
+{
+    parsed = false;
+    if (line.data() == lastKey_)
+        return *last_;
+    Definition* known = find(line.data());
+    if (!known) {
+        auto fresh = std::make_unique<Definition>();
+        if (line.empty() || line.find('%') != std::string::npos) {
+            fresh->Live = true;
+        } else {
+            // The field's own tokenizing, as ResolveParameter does it.
+            modParser& parser = ctx_.Parser;
+            pending_ = nullptr;
+            parser.ParseLine(line);
+            parsed = true;
+            const ParsedLine& tokens = parser.Current();
+            for (const auto& name : tokens.ParamNames)
+                fresh->LowerNames.push_back(ToLower(name.str()));
+            fresh->Values = tokens.ParamValues;
+            for (std::size_t k = 0; k < fresh->LowerNames.size(); ++k)
+                if (fresh->LowerNames[k] == "else")
+                    fresh->Else = static_cast<int>(k);
+            // A var line sets its variable each time it is tokenized.
+            fresh->Live = EqualsNoCase(parser.LineCommand(), "var");
+        }
+        known = fresh.get();
+        if (recent_.size() < kListed)
+            recent_.emplace_back(line.data(), std::move(fresh));
+        else
+            more_.emplace(line.data(), std::move(fresh));
+    }
+    lastKey_ = line.data();
+    last_ = known;
+    return *known;
+}
+
+bool MeaningCache::MayMean(const clsStructure& St, std::size_t zeroBased, std::string_view prefix)
+{
+    const std::string& line = St.Entries[zeroBased].EntryCommand.str();
+    bool parsed = false;
+    const Definition& def = definitionOf(line, parsed);
+    if (def.Live)
+        return true;  // Meaning tokenizes it
+    pending_ = &line;  // where asking for the meaning would have left the tokenizer
+    // A parameter without a value means "".
+    if (prefix.empty())
+        return true;
+    for (const auto& value : def.Values)
+        if (std::string_view(value.str()).substr(0, prefix.size()) == prefix)
+            return true;
+    return false;
+}
+
 std::string_view MeaningCache::Meaning(const clsStructure& St, std::size_t zeroBased)
 {
     const clsStructureEntry& field = St.Entries[zeroBased];
@@ -86,40 +140,10 @@ std::string_view MeaningCache::Meaning(const clsStructure& St, std::size_t zeroB
 
     modParser& parser = ctx_.Parser;
     const std::string& line = field.EntryCommand.str();
-    const Definition* def = last_;
-    if (line.data() != lastKey_) {
-        Definition* known = find(line.data());
-        bool parsed = false;
-        if (!known) {
-            auto fresh = std::make_unique<Definition>();
-            if (line.empty() || line.find('%') != std::string::npos) {
-                fresh->Live = true;
-            } else {
-                // The field's own tokenizing, as ResolveParameter does it.
-                pending_ = nullptr;
-                parser.ParseLine(line);
-                parsed = true;
-                const ParsedLine& tokens = parser.Current();
-                for (const auto& name : tokens.ParamNames)
-                    fresh->LowerNames.push_back(ToLower(name.str()));
-                fresh->Values = tokens.ParamValues;
-                for (std::size_t k = 0; k < fresh->LowerNames.size(); ++k)
-                    if (fresh->LowerNames[k] == "else")
-                        fresh->Else = static_cast<int>(k);
-                // A var line sets its variable each time it is tokenized.
-                fresh->Live = EqualsNoCase(parser.LineCommand(), "var");
-            }
-            known = fresh.get();
-            if (recent_.size() < kListed)
-                recent_.emplace_back(line.data(), std::move(fresh));
-            else
-                more_.emplace(line.data(), std::move(fresh));
-        }
-        lastKey_ = line.data();
-        last_ = def = known;
-        if (parsed)  // the tokenizer is on this field's line already
-            return meaningOf(parser.Current().ParamNames, parser.Current().ParamValues, key);
-    }
+    bool parsed = false;
+    const Definition* def = &definitionOf(line, parsed);
+    if (parsed)  // the tokenizer is on this field's line already
+        return meaningOf(parser.Current().ParamNames, parser.Current().ParamValues, key);
     if (def->Live) {
         Sync();
         parser.ParseLine(line);

@@ -34,6 +34,10 @@ public:
     // gives it. The text stays valid until the next call.
     std::string_view Meaning(const clsStructure& St, std::size_t zeroBased);
 
+    // Whether field `zeroBased` of St may mean a link: false when no meaning its definition
+    // line gives begins with `prefix`. Asks the tokenizer nothing for a line seen before.
+    bool MayMean(const clsStructure& St, std::size_t zeroBased, std::string_view prefix);
+
     // Leaves the tokenizer where ResolveParameter, called for every field asked about so
     // far, would have left it.
     void Sync();
@@ -47,6 +51,8 @@ private:
     };
 
     Definition* find(const char* key);
+    // The field's definition; `parsed` when it was just tokenized for this field.
+    const Definition& definitionOf(const std::string& line, bool& parsed);
 
     AppContext& ctx_;
     // By the line's text: the first few in a list, the others (a definition of many field
