@@ -61,7 +61,20 @@ char* put(char* p, std::string_view text)
     std::memcpy(p, text.data(), text.size());
     return p + text.size();
 }
-char* putNumber(char* p, long long n) { return std::to_chars(p, p + 24, n).ptr; }
+// Most numbers on a page are positions and levels of one or two digits.
+char* putNumber(char* p, long long n)
+{
+    if (n >= 0 && n < 10) {
+        *p = static_cast<char>('0' + n);
+        return p + 1;
+    }
+    if (n >= 10 && n < 100) {
+        p[0] = static_cast<char>('0' + n / 10);
+        p[1] = static_cast<char>('0' + n % 10);
+        return p + 2;
+    }
+    return std::to_chars(p, p + 24, n).ptr;
+}
 // As AppendHtmlEscaped; at most 6 bytes per byte of `text`.
 char* putEscaped(char* p, std::string_view text)
 {
