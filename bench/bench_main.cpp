@@ -666,8 +666,9 @@ int childViews(const std::string& programDir, const std::string& dataDir, const 
     int reported = 0;
     const double linkTime =
         links ? bestOf(runs, [&] { reported = menCheckLinks(ctx); }, [&] { ui.All.clear(); }) : 0.0;
-    std::printf("page %.3f ms (%zu bytes), link check %.3f ms (%d reported)\n", pageTime * 1e3, pageBytes,
-                linkTime * 1e3, reported);
+    const std::size_t room = pages ? BuildEntryPage(ctx).value_or("").capacity() : 0;
+    std::printf("page %.3f ms (%zu bytes, room for %zu), link check %.3f ms (%d reported)\n", pageTime * 1e3,
+                pageBytes, room, linkTime * 1e3, reported);
     if (!dump.empty()) {
         writeOnce(dump + ".page", BuildEntryPage(ctx).value_or(""), false);
         writeOnce(dump + ".links", ui.All, false);

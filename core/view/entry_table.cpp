@@ -79,6 +79,11 @@ char* putNumber(char* p, long long n)
 char* putEscaped(char* p, std::string_view text)
 {
     for (const char c : text) {
+        // One test for the bytes that stay, most of them: none of the four lies above '>'.
+        if (static_cast<unsigned char>(c) > '>') {
+            *p++ = c;
+            continue;
+        }
         switch (c) {
         case '&':
             p = put(p, "&amp;");
@@ -122,19 +127,31 @@ std::size_t numberLength(long long n)
 }
 
 // About the bytes appendTable writes for St, from the counts of rows alone (a field's
-// values are not looked at), so that the page is made room for once.
+// values are not looked at), so that the page is made room for once. A long list is judged
+// by a few of its elements: the guess need not be exact, and a walk over every element of a
+// list of a hundred thousand would cost a good part of writing them.
 std::size_t estimateTable(const clsStructure& St, std::size_t idLength, int level, const ViewLimit& limit)
 {
+    constexpr std::size_t kSampled = 8;  // longer lists are judged by their first, middle and last element
     const std::size_t fields = St.Entries.Count();
     const std::size_t subs = St.SubStructs.Count();
     std::size_t shown = fields + subs;
     if (limit.view && level > 1 && shown > static_cast<std::size_t>(kViewRowLimit))
         shown = kViewRowLimit;
     std::size_t bytes = 48 + std::min(fields, shown) * (104 + idLength);
-    for (std::size_t k = 0; k < subs && fields + k < shown; ++k)
-        bytes += 150 + 2 * idLength +
-                 estimateTable(*St.SubStructs[k], idLength + 1 + numberLength(static_cast<long long>(k + 1)),
-                               level + 1, limit);
+    const std::size_t shownSubs = shown > fields ? std::min(subs, shown - fields) : 0;
+    const auto sub = [&](std::size_t k) {
+        return 150 + 2 * idLength +
+               estimateTable(*St.SubStructs[k], idLength + 1 + numberLength(static_cast<long long>(k + 1)), level + 1,
+                             limit);
+    };
+    if (shownSubs <= kSampled) {
+        for (std::size_t k = 0; k < shownSubs; ++k)
+            bytes += sub(k);
+    } else {
+        const std::size_t sampled = sub(0) + sub(shownSubs / 2) + sub(shownSubs - 1);
+        bytes += sampled / 3 * shownSubs;
+    }
     return bytes;
 }
 
@@ -258,7 +275,7 @@ void appendTopTable(AppContext& ctx, std::string& out, const clsStructure& St, c
                     const ViewLimit& limit)
 {
     const std::size_t estimate = estimateTable(St, idStr.size(), level, limit);
-    out.reserve(out.size() + estimate + estimate / 8);
+    out.reserve(out.size() + estimate + estimate / 4);
     // A page of many megabytes is written once, front to back.
     if (out.capacity() - out.size() >= kLargePage)
         platform::AdviseLargePages(out.data() + out.size(), out.capacity() - out.size());
