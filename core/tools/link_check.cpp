@@ -13,6 +13,7 @@
 #include "messages.h"
 #include "view/link_index.h"
 #include "view/meaning_cache.h"
+#include "view/prefetch.h"
 #include "view/value_display.h"
 
 namespace quelmar {
@@ -25,37 +26,6 @@ bool isLinkType(const std::string& typ)
 {
     return typ.size() == 3 && ((typ[0] == 'm' && typ[1] == 'c' && typ[2] == 'h') ||
                                (typ[0] == 'p' && typ[1] == 'a' && typ[2] == 'r'));
-}
-
-// Indexing a file's ids waits on memory far more than it computes: each element's node,
-// fields and id lie in allocations of their own. The records of the elements a few steps
-// ahead are asked for while this one is looked at, without reading them (which would wait
-// again). (The walk over the fields gains nothing from it: its lists are short.)
-void prefetch(const void* p)
-{
-#if defined(__GNUC__) || defined(__clang__)
-    __builtin_prefetch(p);
-#else
-    (void)p;
-#endif
-}
-constexpr std::size_t kNodesAhead = 8;   // nodes asked for this many elements ahead
-constexpr std::size_t kFieldsAhead = 4;  // and their fields and ids this many
-void prefetchAhead(const Collection<NodePtr>& nodes, std::size_t at)
-{
-    if (at + kNodesAhead < nodes.Count()) {
-        const char* node = reinterpret_cast<const char*>(nodes[at + kNodesAhead].get());
-        prefetch(node);
-        prefetch(node + sizeof(clsStructure) - 1);
-    }
-    if (at + kFieldsAhead < nodes.Count()) {
-        const clsStructure& ahead = *nodes[at + kFieldsAhead];
-        prefetch(&ahead.id.str());
-        prefetch(ahead.SubStructs.begin());
-        if (const char* fields = reinterpret_cast<const char*>(ahead.Entries.begin()))
-            for (std::size_t b = 0; b < 8 * sizeof(clsStructureEntry); b += 64)
-                prefetch(fields + b);
-    }
 }
 
 bool holdsErr(std::string_view text) { return text.find("ERR") != std::string_view::npos; }
@@ -73,7 +43,7 @@ public:
         const std::size_t count = file.SubStructs.Count();
         denseLimit_ = 4 * count + 64;
         for (std::size_t e = 0; e < count; ++e) {
-            prefetchAhead(file.SubStructs, e);
+            PrefetchAhead(file.SubStructs, e);
             const clsStructure& element = *file.SubStructs[e];
             const std::string_view id = element.id.str();
             const std::string* name = nullptr;

@@ -9,6 +9,7 @@
 #include "text/vb_error.h"
 #include "view/entry_table.h"
 #include "view/meaning_cache.h"
+#include "view/prefetch.h"
 #include "view/page.h"
 #include "view/value_display.h"
 
@@ -219,6 +220,7 @@ void appendTable(TableWalk& w, const clsStructure& St, std::string& idStr, int l
     }
     const std::size_t subCount = St.SubStructs.Count();
     for (std::size_t k = 0; k < subCount && fieldCount + k < shownRows; ++k) {
+        PrefetchAhead(St.SubStructs, k);
         const clsStructure& sub = *St.SubStructs[k];
         const long long i = static_cast<long long>(k + 1);
         const std::string_view subName = sub.Name.str();

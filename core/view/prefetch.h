@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+
+#include "data/structure.h"
+
+namespace quelmar {
+
+// Walks over long lists of elements wait on memory far more than they compute: each
+// element's node, fields and id lie in allocations of their own. PrefetchAhead asks for the
+// records of the elements a few steps after position `at` while that one is looked at,
+// without reading them (which would wait again).
+inline void Prefetch(const void* p)
+{
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
+inline void PrefetchAhead(const Collection<NodePtr>& nodes, std::size_t at)
+{
+    constexpr std::size_t kNodesAhead = 8;   // nodes asked for this many elements ahead
+    constexpr std::size_t kFieldsAhead = 4;  // and their fields, lists and ids this many
+    if (at + kNodesAhead < nodes.Count()) {
+        const char* node = reinterpret_cast<const char*>(nodes[at + kNodesAhead].get());
+        Prefetch(node);
+        Prefetch(node + sizeof(clsStructure) - 1);
+    }
+    if (at + kFieldsAhead < nodes.Count()) {
+        const clsStructure& ahead = *nodes[at + kFieldsAhead];
+        Prefetch(&ahead.id.str());
+        Prefetch(ahead.SubStructs.begin());
+        if (const char* fields = reinterpret_cast<const char*>(ahead.Entries.begin()))
+            for (std::size_t b = 0; b < 8 * sizeof(clsStructureEntry); b += 64)
+                Prefetch(fields + b);
+    }
+}
+
+} // namespace quelmar
