@@ -46,12 +46,12 @@ public:
             PrefetchAhead(file.SubStructs, e);
             const clsStructure& element = *file.SubStructs[e];
             const std::string_view id = element.id.str();
-            const std::string* name = nullptr;
+            std::string_view name;  // the last name field's value; "" for none, which holds no "ERR" either
             for (const auto& field : element.Entries)
                 if (field.IsName)
-                    name = &field.Value;
+                    name = field.Value;
             const std::uint32_t code =
-                static_cast<std::uint32_t>(2 * (e + 1)) | ((holdsErr(id) || (name && holdsErr(*name))) ? 1u : 0u);
+                static_cast<std::uint32_t>(2 * (e + 1)) | ((holdsErr(id) || holdsErr(name)) ? 1u : 0u);
             std::uint32_t value = 0;
             if (plainNumber(id, value) && value < denseLimit_) {
                 if (value >= dense_.size())
