@@ -48,7 +48,7 @@ public:
             const std::string_view id = element.id.str();
             std::string_view name;  // the last name field's value; "" for none, which holds no "ERR" either
             for (const auto& field : element.Entries)
-                if (field.IsName)
+                if (field.IsName())
                     name = field.Value;
             const std::uint32_t code =
                 static_cast<std::uint32_t>(2 * (e + 1)) | ((holdsErr(id) || holdsErr(name)) ? 1u : 0u);
@@ -124,7 +124,7 @@ private:
     bool broken(const clsStructure& N, std::size_t i)
     {
         const clsStructureEntry& field = N.Entries[i];
-        if (!isLinkType(field.Typ.str()) || !meanings_.MayMean(N, i, kLink))
+        if (!isLinkType(field.Typ().str()) || !meanings_.MayMean(N, i, kLink))
             return false;
         const std::string_view meaning = meanings_.Meaning(N, i);
         if (meaning.compare(0, kLink.size(), kLink) != 0)
@@ -213,7 +213,7 @@ void checkLinksIn(AppContext& ctx, LinkChecker& links, const clsStructure& N, co
         if (!R)
             continue;
         ++reported;
-        ctx.MsgBox(F + msg::CrLf + ctx.LinkCheckCurrentId + msg::CrLf + N.Entries[i].Name + msg::CrLf + *R);
+        ctx.MsgBox(F + msg::CrLf + ctx.LinkCheckCurrentId + msg::CrLf + N.Entries[i].Name() + msg::CrLf + *R);
     }
 
     for (const auto& sub : N.SubStructs)
@@ -225,12 +225,12 @@ void checkLinksIn(AppContext& ctx, LinkChecker& links, const clsStructure& N, co
 std::optional<std::string> BrokenLinkText(AppContext& ctx, const clsStructure& N, int I)
 {
     const clsStructureEntry& field = N.Entries[static_cast<std::size_t>(I - 1)];
-    if (field.Typ != "mch" && field.Typ != "par")
+    if (field.Typ() != "mch" && field.Typ() != "par")
         return std::nullopt;
     const std::string M = ResolveParameter(ctx, N, I);
     if (M.compare(0, kLink.size(), kLink) != 0)
         return std::nullopt;
-    std::string R = ResolveLink(ctx, M.substr(kLink.size()), field.Value);
+    std::string R = ResolveLink(ctx, M.substr(kLink.size()), field.Value.str());
     if (R.find("ERR") == std::string::npos)
         return std::nullopt;
     return R;

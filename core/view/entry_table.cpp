@@ -182,9 +182,9 @@ void appendTable(TableWalk& w, const clsStructure& St, std::string& idStr, int l
     const std::size_t idLength = idStr.size();
     for (std::size_t i = 0; i < fieldCount && i < shownRows; ++i) {
         const clsStructureEntry& field = St.Entries[i];
-        const std::string_view name = field.Name.str();
+        const std::string_view name = field.Name().str();
         const std::string_view value = field.Value;
-        const std::string& typ = field.Typ.str();
+        const std::string& typ = field.Typ().str();
         // What the value cell shows: the value; the value and its meaning; a link; nothing.
         enum class Cell { Value, Meaning, Link, Nothing } cell = Cell::Nothing;
         std::string_view meaning;
@@ -228,7 +228,7 @@ void appendTable(TableWalk& w, const clsStructure& St, std::string& idStr, int l
         p = put(p, "\r\n\r\n<tr><td><b>");
         p = putEscaped(p, subName);
         p = put(p, "</b><br>");
-        if (!sub.NotDeleteable) {
+        if (!sub.NotDeleteable()) {
             p = put(p, "<a class=\"delete\" href=\"del");
             p = putNumber(p, i);
             p = put(p, "at");

@@ -109,7 +109,7 @@ const MeaningCache::Definition& MeaningCache::definitionOf(const std::string& li
 
 bool MeaningCache::MayMean(const clsStructure& St, std::size_t zeroBased, std::string_view prefix)
 {
-    const std::string& line = St.Entries[zeroBased].EntryCommand.str();
+    const std::string& line = St.Entries[zeroBased].EntryCommand().str();
     bool parsed = false;
     const Definition& def = definitionOf(line, parsed);
     if (def.Live)
@@ -130,16 +130,16 @@ std::string_view MeaningCache::Meaning(const clsStructure& St, std::size_t zeroB
     // A "par" value means what the option of its sibling's value says; the last sibling of
     // that name gives the key.
     std::string_view key = field.Value;
-    if (!isMch(field.Typ.str())) {
+    if (!isMch(field.Typ().str())) {
         key = {};
-        const std::string& parFor = field.ParFor.str();
+        const std::string& parFor = field.ParFor().str();
         for (const auto& other : St.Entries)
-            if (EqualsNoCase(other.Name.str(), parFor))
+            if (EqualsNoCase(other.Name().str(), parFor))
                 key = other.Value;
     }
 
     modParser& parser = ctx_.Parser;
-    const std::string& line = field.EntryCommand.str();
+    const std::string& line = field.EntryCommand().str();
     bool parsed = false;
     const Definition* def = &definitionOf(line, parsed);
     if (parsed)  // the tokenizer is on this field's line already

@@ -107,7 +107,7 @@ void referenceWalk(AppContext& ctx, const clsStructure& N, const std::string& F,
         id = N.id;
     for (std::size_t i = 0; i < N.Entries.Count(); ++i)
         if (const auto R = BrokenLinkText(ctx, N, static_cast<int>(i + 1)))
-            out.push_back(F + "\r\n" + id + "\r\n" + N.Entries[i].Name.str() + "\r\n" + *R);
+            out.push_back(F + "\r\n" + id + "\r\n" + N.Entries[i].Name().str() + "\r\n" + *R);
     for (const auto& sub : N.SubStructs)
         referenceWalk(ctx, *sub, F, level + 1, id, out);
 }
@@ -117,14 +117,14 @@ std::string referenceTable(AppContext& ctx, const clsStructure& St, const std::s
 {
     std::string out = "<table border=1 class=\"table" + std::to_string(level) + "\">\r\n";
     for (std::size_t i = 0; i < St.Entries.Count(); ++i)
-        out += "<tr><td><b>" + HtmlEscape(St.Entries[i].Name.str()) + "</b></td><td>" +
+        out += "<tr><td><b>" + HtmlEscape(St.Entries[i].Name().str()) + "</b></td><td>" +
                FormatValue(ctx, St, static_cast<int>(i + 1)) + "</td><td><a href=\"edit" + std::to_string(i + 1) +
                "at" + id + "://\">[edit]</a></td> </tr>\r\n";
     for (std::size_t k = 0; k < St.SubStructs.Count(); ++k) {
         const clsStructure& sub = *St.SubStructs[k];
         const std::string i = std::to_string(k + 1);
         out += "\r\n\r\n<tr><td><b>" + HtmlEscape(sub.Name.str()) + "</b><br>";
-        if (!sub.NotDeleteable)
+        if (!sub.NotDeleteable())
             out += "<a class=\"delete\" href=\"del" + i + "at" + id + "://\">delete " + i + "at" + id + "</a>";
         else
             out += "<a class=\"add\" href=\"add" + id + "-" + i + "://\">add to " + id + "-" + i + "</a>";
