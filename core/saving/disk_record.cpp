@@ -1,5 +1,6 @@
 #include "saving/disk_record.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -54,6 +55,27 @@ std::uint64_t HashBytes(const char* data, std::size_t size, std::uint64_t h)
     return h;
 }
 
+void StreamHash::Add(const char* data, std::size_t size)
+{
+    if (tailSize_ > 0) {
+        const std::size_t take = std::min(size, sizeof tail_ - tailSize_);
+        std::memcpy(tail_ + tailSize_, data, take);
+        tailSize_ += take;
+        data += take;
+        size -= take;
+        if (tailSize_ < sizeof tail_)
+            return;
+        h_ = HashBytes(tail_, sizeof tail_, h_);
+        tailSize_ = 0;
+    }
+    const std::size_t whole = size & ~std::size_t(7);
+    h_ = HashBytes(data, whole, h_);
+    tailSize_ = size - whole;
+    std::memcpy(tail_, data + whole, tailSize_);
+}
+
+std::uint64_t StreamHash::Value() const { return tailSize_ > 0 ? HashBytes(tail_, tailSize_, h_) : h_; }
+
 DiskRecord RecordOf(FileSystem& fs, const std::string& path)
 {
     DiskRecord r;
@@ -67,6 +89,20 @@ DiskRecord RecordOf(FileSystem& fs, const std::string& path)
     r.Exists = true;
     r.Size = stamp.Size;
     r.ModifiedNs = stamp.ModifiedNs;
+    return r;
+}
+
+DiskRecord RecordOfRead(const FileSystem::Stamp& before, std::uint64_t size, std::uint64_t hash)
+{
+    DiskRecord r;
+    if (!before.Exists)
+        return r;
+    r.Exists = true;
+    // Bytes read that are not the size seen before: the file changed meanwhile, and the
+    // record must not match the file as it is now.
+    r.Size = size;
+    r.ModifiedNs = before.ModifiedNs;
+    r.Hash = hash;
     return r;
 }
 
