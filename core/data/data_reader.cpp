@@ -161,8 +161,10 @@ bool DataFileReader::AtEnd()
     return false;
 }
 
-void DataFileReader::lineAt(std::size_t& end, std::size_t& next)
+bool DataFileReader::nextLineSlowly(std::size_t& end, std::size_t& next)
 {
+    if (AtEnd())
+        return false;
     for (;;) {
         // A file without LF (lines that end at CR alone) is not searched for one again for
         // every line.
@@ -178,7 +180,7 @@ void DataFileReader::lineAt(std::size_t& end, std::size_t& next)
         if (complete || atFileEnd_) {
             end = stop;
             next = stop < size_ ? afterLineEnd(data_, size_, stop) : size_;
-            return;
+            return true;
         }
         // More of the file moves the window; at the file's end the line ends where it is.
         fill();
@@ -187,12 +189,11 @@ void DataFileReader::lineAt(std::size_t& end, std::size_t& next)
 
 bool DataFileReader::ReadLine(std::string& line)
 {
-    if (AtEnd()) {
+    std::size_t end, next;
+    if (!nextLine(end, next)) {
         line.clear();
         return false;
     }
-    std::size_t end, next;
-    lineAt(end, next);
     line.assign(data_ + pos_, end - pos_);
     pos_ = next;
     ++nextLine_;
@@ -201,12 +202,11 @@ bool DataFileReader::ReadLine(std::string& line)
 
 bool DataFileReader::ReadLineView(std::string_view& line)
 {
-    if (AtEnd()) {
+    std::size_t end, next;
+    if (!nextLine(end, next)) {
         line = std::string_view();
         return false;
     }
-    std::size_t end, next;
-    lineAt(end, next);
     line = std::string_view(data_ + pos_, end - pos_);
     pos_ = next;
     ++nextLine_;
@@ -215,20 +215,18 @@ bool DataFileReader::ReadLineView(std::string_view& line)
 
 bool DataFileReader::PeekLine(std::string& line)
 {
-    if (AtEnd())
-        return false;
     std::size_t end, next;
-    lineAt(end, next);
+    if (!nextLine(end, next))
+        return false;
     line.assign(data_ + pos_, end - pos_);
     return true;
 }
 
 bool DataFileReader::SkipLine()
 {
-    if (AtEnd())
-        return false;
     std::size_t end, next;
-    lineAt(end, next);
+    if (!nextLine(end, next))
+        return false;
     pos_ = next;
     ++nextLine_;
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -61,9 +62,31 @@ public:
     std::uint64_t Hash() const { return hash_.Value(); }
 
 private:
-    // The end of the line that starts at pos_ and where the next one starts; reads more of
-    // the file first when the window does not hold the whole line (which moves the window).
-    void lineAt(std::size_t& end, std::size_t& next);
+    // The end of the line that starts at pos_ and where the next one starts; false when no
+    // line is left. The window holds most lines whole, ended by an LF.
+    bool nextLine(std::size_t& end, std::size_t& next)
+    {
+        if (pos_ < size_ && noLfBefore_ <= pos_) {
+            const char* from = data_ + pos_;
+            if (const void* lf = std::memchr(from, '\n', size_ - pos_)) {
+                const char* stop = static_cast<const char*>(lf);
+                if (const void* cr = std::memchr(from, '\r', static_cast<std::size_t>(stop - from))) {
+                    // A CR before the LF ends the line, CR LF as one line end.
+                    stop = static_cast<const char*>(cr);
+                    end = static_cast<std::size_t>(stop - data_);
+                    next = end + (stop[1] == '\n' ? 2 : 1);
+                    return true;
+                }
+                end = static_cast<std::size_t>(stop - data_);
+                next = end + 1;
+                return true;
+            }
+        }
+        return nextLineSlowly(end, next);
+    }
+    // The same for a line that the window does not hold whole, or that ends without an LF:
+    // reads more of the file first (which moves the window).
+    bool nextLineSlowly(std::size_t& end, std::size_t& next);
     // Moves the unread bytes to the window's start and reads one more chunk after them;
     // false when the file gave nothing more.
     bool fill();

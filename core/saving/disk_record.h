@@ -29,7 +29,8 @@ DiskRecord RecordOfWritten(FileSystem& fs, const std::string& path, const std::s
 // change of its bytes is the same file).
 bool ChangedSince(const DiskRecord& then, FileSystem& fs, const std::string& path);
 
-std::uint64_t HashBytes(const char* data, std::size_t size, std::uint64_t seed = 0);
+// The hash of a file's bytes, to tell whether they changed (not for security).
+std::uint64_t HashBytes(const char* data, std::size_t size);
 
 // HashBytes of bytes that come in pieces of any size, the pieces taken one after another.
 class StreamHash {
@@ -38,8 +39,13 @@ public:
     std::uint64_t Value() const;
 
 private:
-    std::uint64_t h_ = 0;
-    char tail_[8] = {};
+    static constexpr std::size_t kBlock = 32;  // four words, mixed side by side
+    void block(const char* data);
+
+    std::uint64_t lanes_[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull,
+                               0x082EFA98EC4E6C89ull};
+    std::uint64_t size_ = 0;
+    char tail_[kBlock] = {};
     std::size_t tailSize_ = 0;
 };
 

@@ -90,6 +90,8 @@ const ReaderCase kCases[] = {
      }},
 };
 
+void PrintTo(const ReaderCase& c, std::ostream* os) { *os << c.Name; }
+
 class ChunkedReader : public ::testing::TestWithParam<ReaderCase> {
 protected:
     void SetUp() override
