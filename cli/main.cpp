@@ -1,5 +1,6 @@
 // quelmar-cli: the headless tool for modders' scripts and CI.
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <new>
 #include <string>
@@ -13,7 +14,6 @@
 #include "messages.h"
 #include "platform/platform.h"
 #include "saving/file_system.h"
-#include "messages.h"
 #include "text/vb_error.h"
 
 namespace quelmar::cli {
@@ -75,6 +75,20 @@ namespace {
 using namespace quelmar;
 
 bool isDir(const std::string& path) { return platform::IsFolder(path); }
+
+// Ends the process once the command is done and its output is out. Every file a command
+// writes is closed by then (the load's log too, which a check that stops at a fault leaves
+// open) and no lock is held; what is left is memory, and freeing a loaded tree node by node
+// would take longer than many a command itself.
+[[noreturn]] void endNow(AppContext& ctx, int status)
+{
+    if (ctx.LoadLog.is_open())
+        ctx.LoadLog.close();
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
 
 void usage(std::ostream& os)
 {
@@ -152,11 +166,13 @@ int run(int argc, char** argv)
 
     ctx.DataPath = FileSystem::Real().Resolve(dataPath);
     cli::Invocation inv{ctx, std::vector<std::string>(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end())};
+    int status = cli::kOk;
     try {
-        return found->second.run(inv);
+        status = found->second.run(inv);
     } catch (const QuitProgram& quit) {
-        return quit.Code;
+        status = quit.Code;
     }
+    endNow(ctx, status);
 }
 
 } // namespace
