@@ -1,6 +1,7 @@
 // quelmar-cli: the headless tool for modders' scripts and CI.
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <iostream>
 #include <new>
 #include <string>
@@ -18,8 +19,41 @@
 
 namespace quelmar::cli {
 
+namespace {
+
+// Ends the program as a failed allocation does: the message, exit status 2. Allocates nothing.
+[[noreturn]] void outOfMemoryNow()
+{
+    std::fputs(msg::NotEnoughMemory, stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+    std::_Exit(kCannotRun);
+}
+
+// An allocation can fail where no exception may pass (a destructor, a function that must not
+// throw), and under a tight limit the runtime cannot even make the exception: both end here
+// instead of in an abort.
+[[noreturn]] void onTerminate()
+{
+    const std::exception_ptr failure = std::current_exception();
+    if (!failure)
+        outOfMemoryNow();
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+        outOfMemoryNow();
+    } catch (...) {
+    }
+    std::abort();
+}
+
+} // namespace
+
 std::map<std::string, CommandInfo>& Registry()
 {
+    // The commands register themselves before main runs; so does the end above.
+    static const std::terminate_handler before = std::set_terminate(onTerminate);
+    (void)before;
     static std::map<std::string, CommandInfo> registry;
     return registry;
 }
@@ -184,7 +218,6 @@ int main(int argc, char** argv)
     try {
         return run(argc, argv);
     } catch (const std::bad_alloc&) {
-        std::cout << msg::NotEnoughMemory << std::endl;
-        return cli::kCannotRun;
+        quelmar::cli::outOfMemoryNow();
     }
 }
