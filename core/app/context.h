@@ -9,6 +9,7 @@
 
 #include "app/element_list.h"
 #include "app/splash.h"
+#include "data/log_file.h"
 #include "data/structure.h"
 #include "saving/disk_record.h"
 #include "text/parser.h"
@@ -84,7 +85,7 @@ struct AppContext {
     std::string CurrentFileName;
     std::string CurrentBlockName;
     DataFileReader* Reader = nullptr;  // the open data file while one is read
-    std::ofstream LoadLog;
+    LogFile LoadLog;
     std::vector<LoadProblem> LoadProblems;  // of the last load
     int ReadFailures = 0;                   // blocks of the last load that failed
     std::vector<LoadedSource> LoadedSources;

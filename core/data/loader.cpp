@@ -142,13 +142,11 @@ bool LoadAllFiles(AppContext& ctx)
     ctx.Splash.lblCaption = msg::LoadingFiles;
     ctx.SplashShow();
 
-    if (ctx.LoadLog.is_open())
-        ctx.LoadLog.close();
-    ctx.LoadLog.clear();
+    ctx.LoadLog.close();
     // Made anew as a file of its own first: a symbolic link at its name is replaced, never
     // followed into another file.
     ReplaceProgramFile(FileSystem::Real(), ctx.StateFile(msg::LogFile), std::string());
-    ctx.LoadLog.open(ctx.StateFile(msg::LogFile), std::ios::binary | std::ios::trunc);
+    ctx.LoadLog.open(ctx.StateFile(msg::LogFile));
 
     clsFileEmu list;
     const std::string& cmdLine = ctx.CommandLine;
