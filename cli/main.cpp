@@ -24,6 +24,7 @@ namespace {
 // Ends the program as a failed allocation does: the message, exit status 2. Allocates nothing.
 [[noreturn]] void outOfMemoryNow()
 {
+    std::cout.flush();  // what came before, also where the stream is not synced with stdio
     std::fputs(msg::NotEnoughMemory, stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
