@@ -248,8 +248,8 @@ TEST(LoadedBytes, OnlyALoadThatKeepsTheLayoutHoldsThemTheOthersReadThemAgain)
         LoadedSource& source = s.Ctx.LoadedSources[0];
         EXPECT_EQ(source.Bytes != nullptr, keepLayout);
         EXPECT_EQ(source.Size, data.size());
-        ASSERT_TRUE(s.File(1).Kept);
-        EXPECT_EQ(s.File(1).Kept->Trailing, "trailing words\r\n");
+        ASSERT_TRUE(s.File(1).Kept());
+        EXPECT_EQ(s.File(1).Kept()->Trailing, "trailing words\r\n");
         ASSERT_TRUE(BytesAsLoaded(s.Ctx, source));
         EXPECT_TRUE(*source.Bytes == data);
     }
@@ -257,6 +257,29 @@ TEST(LoadedBytes, OnlyALoadThatKeepsTheLayoutHoldsThemTheOthersReadThemAgain)
     ASSERT_FALSE(changed.Load("t", definition, data));
     changed.Set.Data("t.dat", CrLf({"  2;//id", "    b;//n", "E"}));
     EXPECT_FALSE(BytesAsLoaded(changed.Ctx, changed.Ctx.LoadedSources[0]));
+}
+
+// A count read before a nested block that spans many chunks still counts the list after it:
+// the line it came from is long gone from the reader's window by then.
+TEST(LoadedBytes, ACountReadBeforeANestedBlockOfManyChunksStillCounts)
+{
+    LoadedSet s;
+    const std::string def =
+        CrLf({"h t.dat end=stop", "int n", "begin_struct big special=no_start_line end=</big>", "str v", "str w",
+              "end_struct", "begin_struct counted special=lista,no_start_line", "int c", "end_struct", "end_struct"},
+             false);
+    std::string data = CrLf({"2;//n"});
+    for (int i = 0; data.size() < 3 * kChunk; ++i)
+        data += CrLf({"value number " + std::to_string(i) + ";//v", "and another;//w"});
+    data += CrLf({"</big>", "7;", "8;", "stop"});
+    ASSERT_FALSE(s.Load("t", def, data));
+    EXPECT_TRUE(s.UI.Messages.empty()) << s.UI.Texts()[0];
+    ASSERT_EQ(s.File(1).SubStructs.Count(), 1u);
+    const clsStructure& element = s.File(1).Sub(1);
+    ASSERT_EQ(element.SubStructs.Count(), 2u);
+    const clsStructure& counted = element.Sub(2);
+    ASSERT_EQ(counted.SubStructs.Count(), 2u);
+    EXPECT_EQ(counted.Sub(2).Entries.Item(1).Value, "8");
 }
 
 } // namespace
