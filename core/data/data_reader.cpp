@@ -9,8 +9,6 @@ namespace quelmar {
 
 namespace {
 
-constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-
 // Closes the handle without letting the close change errno (which tells why a read failed).
 void closeKeepingErrno(int& handle)
 {
