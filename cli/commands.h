@@ -28,11 +28,14 @@ struct CommandInfo {
 
 std::map<std::string, CommandInfo>& Registry();
 
-// Registers a command at start-up; each command file holds one.
+// Registers a command at start-up; each command file holds one. The registry is asked for
+// before anything is allocated: its first use makes a failed allocation end with the
+// out-of-memory message, even one this early.
 struct RegisterCommand {
-    RegisterCommand(const std::string& name, const std::string& usage, CommandFn fn)
+    RegisterCommand(const char* name, const char* usage, int (*fn)(Invocation&))
     {
-        Registry()[name] = CommandInfo{usage, std::move(fn)};
+        auto& registry = Registry();
+        registry[name] = CommandInfo{usage, fn};
     }
 };
 

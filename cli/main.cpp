@@ -1,5 +1,7 @@
 // quelmar-cli: the headless tool for modders' scripts and CI.
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <iostream>
 #include <new>
 #include <string>
@@ -13,13 +15,46 @@
 #include "messages.h"
 #include "platform/platform.h"
 #include "saving/file_system.h"
-#include "messages.h"
 #include "text/vb_error.h"
 
 namespace quelmar::cli {
 
+namespace {
+
+// Ends the program as a failed allocation does: the message, exit status 2. Allocates nothing.
+[[noreturn]] void outOfMemoryNow()
+{
+    std::cout.flush();  // what came before, also where the stream is not synced with stdio
+    std::fputs(msg::NotEnoughMemory, stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+    std::_Exit(kCannotRun);
+}
+
+// An allocation can fail where no exception may pass (a destructor, a function that must not
+// throw), and under a tight limit the runtime cannot even make the exception: both end here
+// instead of in an abort.
+[[noreturn]] void onTerminate()
+{
+    const std::exception_ptr failure = std::current_exception();
+    if (!failure)
+        outOfMemoryNow();
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+        outOfMemoryNow();
+    } catch (...) {
+    }
+    std::abort();
+}
+
+} // namespace
+
 std::map<std::string, CommandInfo>& Registry()
 {
+    // The commands register themselves before main runs; so does the end above.
+    static const std::terminate_handler before = std::set_terminate(onTerminate);
+    (void)before;
     static std::map<std::string, CommandInfo> registry;
     return registry;
 }
@@ -75,6 +110,20 @@ namespace {
 using namespace quelmar;
 
 bool isDir(const std::string& path) { return platform::IsFolder(path); }
+
+// Ends the process once the command is done and its output is out. Every file a command
+// writes is closed by then (the load's log too, which a check that stops at a fault leaves
+// open) and no lock is held; what is left is memory, and freeing a loaded tree node by node
+// would take longer than many a command itself.
+[[noreturn]] void endNow(AppContext& ctx, int status)
+{
+    if (ctx.LoadLog.is_open())
+        ctx.LoadLog.close();
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
 
 void usage(std::ostream& os)
 {
@@ -152,11 +201,13 @@ int run(int argc, char** argv)
 
     ctx.DataPath = FileSystem::Real().Resolve(dataPath);
     cli::Invocation inv{ctx, std::vector<std::string>(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end())};
+    int status = cli::kOk;
     try {
-        return found->second.run(inv);
+        status = found->second.run(inv);
     } catch (const QuitProgram& quit) {
-        return quit.Code;
+        status = quit.Code;
     }
+    endNow(ctx, status);
 }
 
 } // namespace
@@ -168,7 +219,6 @@ int main(int argc, char** argv)
     try {
         return run(argc, argv);
     } catch (const std::bad_alloc&) {
-        std::cout << msg::NotEnoughMemory << std::endl;
-        return cli::kCannotRun;
+        quelmar::cli::outOfMemoryNow();
     }
 }

@@ -152,7 +152,7 @@ bool ReadFileAgain(AppContext& ctx, const std::string& dataPath)
     scratch.Parser.Clock = ctx.Parser.Clock;
     scratch.CurrentFileName = source->Name;
     DataFileReader reader;
-    if (!reader.Open(dataPath)) {
+    if (!reader.Open(dataPath, ctx.KeepLayout)) {
         ctx.MsgBox(msg::CantOpenDataFile + dataPath + ": " + std::strerror(errno), MsgButtons::OK,
                    MsgIcon::Exclamation);
         return false;
@@ -178,7 +178,10 @@ bool ReadFileAgain(AppContext& ctx, const std::string& dataPath)
         source->Nodes.push_back(ctx.Files.Item(places[n]).get());
     }
     // The lines a save keeps as read are those of this reading now.
+    reader.ReadToEnd();
     source->Bytes = reader.Bytes();
+    source->Size = reader.BytesRead();
+    source->Hash = reader.Hash();
     source->Definition = definition;
     ctx.ReadFailures += scratch.ReadFailures;
     ctx.DiskRecords[dataPath] = RecordOf(ctx.FS, dataPath);

@@ -9,6 +9,7 @@
 
 #include "app/element_list.h"
 #include "app/splash.h"
+#include "data/log_file.h"
 #include "data/structure.h"
 #include "saving/disk_record.h"
 #include "text/parser.h"
@@ -38,9 +39,12 @@ struct LoadedSource {
     std::vector<std::string> VarNames;
     std::vector<std::string> VarValues;
     std::vector<const clsStructure*> Nodes;  // compared, never followed: Files owns them
-    // The data file's bytes as read: the lines a save keeps as they were.
+    // The data file's bytes as read: the lines a save keeps as they were. Kept by a load
+    // that keeps the layout; otherwise read again when a save first needs them.
     std::shared_ptr<const std::string> Bytes;
     std::string Definition;  // the definition's text as read
+    std::uint64_t Size = 0;  // of the bytes read, and their HashBytes
+    std::uint64_t Hash = 0;
 };
 
 // The program-wide state: one instance for the desktop program or a CLI run; every test
@@ -81,7 +85,7 @@ struct AppContext {
     std::string CurrentFileName;
     std::string CurrentBlockName;
     DataFileReader* Reader = nullptr;  // the open data file while one is read
-    std::ofstream LoadLog;
+    LogFile LoadLog;
     std::vector<LoadProblem> LoadProblems;  // of the last load
     int ReadFailures = 0;                   // blocks of the last load that failed
     std::vector<LoadedSource> LoadedSources;

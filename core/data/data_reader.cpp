@@ -1,31 +1,40 @@
 #include "data/data_reader.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
+
+#include "platform/platform.h"
 
 namespace quelmar {
 
 namespace {
 
-bool readAll(const std::string& path, std::string& bytes)
+// Closes the handle without letting the close change errno (which tells why a read failed).
+void closeKeepingErrno(int& handle)
 {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    struct stat st {};
-    if (::fstat(::fileno(f), &st) == 0 && st.st_size > 0)
-        bytes.reserve(static_cast<std::size_t>(st.st_size));
-    char chunk[1 << 16];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-        bytes.append(chunk, n);
-    const bool failed = std::ferror(f) != 0;
+    if (handle < 0)
+        return;
     const int err = errno;
-    std::fclose(f);
+    std::string ignored;
+    platform::CloseFile(handle, ignored);
+    handle = -1;
     errno = err;
-    return !failed;
+}
+
+bool readAll(int handle, const std::string& path, std::string& bytes)
+{
+    const platform::FileStamp stamp = platform::StatFile(path);
+    if (stamp.Exists)
+        bytes.reserve(static_cast<std::size_t>(stamp.Size));
+    std::string reason;
+    for (;;) {
+        const std::size_t at = bytes.size();
+        bytes.resize(at + DataFileReader::kChunkSize);
+        const long long n = platform::ReadSome(handle, bytes.data() + at, DataFileReader::kChunkSize, reason);
+        bytes.resize(at + static_cast<std::size_t>(n > 0 ? n : 0));
+        if (n <= 0)
+            return n == 0;
+    }
 }
 
 // One line end: CR LF, LF or CR at `at`; returns where the next line starts.
@@ -48,15 +57,38 @@ std::size_t lineEnd(const char* data, std::size_t size, std::size_t from)
 
 } // namespace
 
-bool DataFileReader::Open(const std::string& path)
+DataFileReader::~DataFileReader() { closeKeepingErrno(handle_); }
+
+bool DataFileReader::Open(const std::string& path, bool keepBytes)
 {
     Close();
-    auto bytes = std::make_shared<std::string>();
-    if (!readAll(path, *bytes))
+    std::string reason;
+    handle_ = platform::OpenForReading(path, reason);
+    if (handle_ < 0)
         return false;
-    owned_ = std::move(bytes);
-    data_ = owned_->data();
-    size_ = owned_->size();
+    if (keepBytes) {
+        auto bytes = std::make_shared<std::string>();
+        const bool read = readAll(handle_, path, *bytes);
+        closeKeepingErrno(handle_);
+        if (!read)
+            return false;
+        hash_.Add(bytes->data(), bytes->size());
+        bytesRead_ = bytes->size();
+        owned_ = std::move(bytes);
+        data_ = owned_->data();
+        size_ = owned_->size();
+    } else {
+        capacity_ = kChunkSize;
+        buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
+        data_ = buffer_.get();
+        atFileEnd_ = false;
+        // A file that cannot be read at all is not opened.
+        fill();
+        if (failed_) {
+            Close();
+            return false;
+        }
+    }
     open_ = true;
     return true;
 }
@@ -72,29 +104,94 @@ bool DataFileReader::OpenMemory(const std::string& bytes)
 
 void DataFileReader::Close()
 {
+    closeKeepingErrno(handle_);
     owned_.reset();
+    buffer_.reset();
+    capacity_ = 0;
+    atFileEnd_ = true;
+    failed_ = false;
     data_ = nullptr;
-    size_ = pos_ = 0;
+    size_ = pos_ = noLfBefore_ = 0;
     open_ = false;
     nextLine_ = 1;
+    bytesRead_ = 0;
+    hash_ = StreamHash();
 }
 
-bool DataFileReader::AtEnd() { return pos_ >= size_; }
-
-void DataFileReader::lineAt(std::size_t& end, std::size_t& next) const
+bool DataFileReader::fill()
 {
-    end = lineEnd(data_, size_, pos_);
-    next = end < size_ ? afterLineEnd(data_, size_, end) : size_;
+    if (atFileEnd_)
+        return false;
+    const std::size_t unread = size_ - pos_;
+    if (unread == capacity_) {
+        // One line fills the whole window: it gets a bigger one.
+        auto bigger = std::make_unique_for_overwrite<char[]>(capacity_ * 2);
+        std::memcpy(bigger.get(), data_ + pos_, unread);
+        buffer_ = std::move(bigger);
+        capacity_ *= 2;
+        data_ = buffer_.get();
+    } else if (pos_ > 0) {
+        std::memmove(buffer_.get(), data_ + pos_, unread);
+    }
+    noLfBefore_ = noLfBefore_ > pos_ ? noLfBefore_ - pos_ : 0;
+    pos_ = 0;
+    size_ = unread;
+    std::string reason;
+    const long long n = platform::ReadSome(handle_, buffer_.get() + size_, capacity_ - size_, reason);
+    if (n <= 0) {
+        failed_ = n < 0;
+        atFileEnd_ = true;
+        closeKeepingErrno(handle_);
+        return false;
+    }
+    const std::size_t got = static_cast<std::size_t>(n);
+    hash_.Add(buffer_.get() + size_, got);
+    bytesRead_ += got;
+    size_ += got;
+    return true;
+}
+
+bool DataFileReader::AtEnd()
+{
+    while (pos_ >= size_)
+        if (!fill())
+            return true;
+    return false;
+}
+
+bool DataFileReader::nextLineSlowly(std::size_t& end, std::size_t& next)
+{
+    if (AtEnd())
+        return false;
+    for (;;) {
+        // A file without LF (lines that end at CR alone) is not searched for one again for
+        // every line.
+        const std::size_t from = noLfBefore_ > pos_ ? noLfBefore_ : pos_;
+        const void* lf = std::memchr(data_ + from, '\n', size_ - from);
+        const std::size_t lfAt = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - data_) : size_;
+        if (!lf)
+            noLfBefore_ = size_;
+        const void* cr = std::memchr(data_ + pos_, '\r', lfAt - pos_);
+        const std::size_t stop = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - data_) : lfAt;
+        // A CR as the window's last byte may be the first half of a CR LF.
+        const bool complete = stop < size_ && (data_[stop] == '\n' || stop + 1 < size_);
+        if (complete || atFileEnd_) {
+            end = stop;
+            next = stop < size_ ? afterLineEnd(data_, size_, stop) : size_;
+            return true;
+        }
+        // More of the file moves the window; at the file's end the line ends where it is.
+        fill();
+    }
 }
 
 bool DataFileReader::ReadLine(std::string& line)
 {
-    if (AtEnd()) {
+    std::size_t end, next;
+    if (!nextLine(end, next)) {
         line.clear();
         return false;
     }
-    std::size_t end, next;
-    lineAt(end, next);
     line.assign(data_ + pos_, end - pos_);
     pos_ = next;
     ++nextLine_;
@@ -103,12 +200,11 @@ bool DataFileReader::ReadLine(std::string& line)
 
 bool DataFileReader::ReadLineView(std::string_view& line)
 {
-    if (AtEnd()) {
+    std::size_t end, next;
+    if (!nextLine(end, next)) {
         line = std::string_view();
         return false;
     }
-    std::size_t end, next;
-    lineAt(end, next);
     line = std::string_view(data_ + pos_, end - pos_);
     pos_ = next;
     ++nextLine_;
@@ -117,23 +213,40 @@ bool DataFileReader::ReadLineView(std::string_view& line)
 
 bool DataFileReader::PeekLine(std::string& line)
 {
-    if (AtEnd())
-        return false;
     std::size_t end, next;
-    lineAt(end, next);
+    if (!nextLine(end, next))
+        return false;
     line.assign(data_ + pos_, end - pos_);
     return true;
 }
 
 bool DataFileReader::SkipLine()
 {
-    if (AtEnd())
-        return false;
     std::size_t end, next;
-    lineAt(end, next);
+    if (!nextLine(end, next))
+        return false;
     pos_ = next;
     ++nextLine_;
     return true;
+}
+
+std::string DataFileReader::TakeRest()
+{
+    std::string rest(data_ + pos_, size_ - pos_);
+    pos_ = size_;
+    while (fill()) {
+        rest.append(data_, size_);
+        pos_ = size_;
+    }
+    return rest;
+}
+
+bool DataFileReader::ReadToEnd()
+{
+    pos_ = size_;
+    while (fill())
+        pos_ = size_;
+    return !failed_;
 }
 
 std::vector<std::size_t> LineStarts(std::string_view bytes)

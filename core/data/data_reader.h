@@ -1,24 +1,34 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "saving/disk_record.h"
+
 namespace quelmar {
 
 // Reads a data file line by line as 8-bit text. A line ends at CR LF, at a lone LF or at a
 // lone CR; the last line needs no line end. Knows the number of the next line to be read.
-// The file is read whole into memory first: one read instead of many, and the bytes stay
-// available to a save that writes lines back as they were read.
+// A file is read in chunks of a bounded size, so that reading it costs little memory beside
+// what is made of it; a line longer than a chunk is read whole all the same. Only a reader
+// asked to keep the bytes (for a save that writes lines back as they were read) holds the
+// whole file. Every byte read is hashed on the way, for the changed-on-disk check.
 class DataFileReader {
 public:
+    // The size of one read from the file.
+    static constexpr std::size_t kChunkSize = std::size_t(1) << 18;
+
     DataFileReader() = default;
     DataFileReader(const DataFileReader&) = delete;
     DataFileReader& operator=(const DataFileReader&) = delete;
+    ~DataFileReader();
 
-    bool Open(const std::string& path);
+    // False (errno set) when the file cannot be opened or its first chunk cannot be read.
+    bool Open(const std::string& path, bool keepBytes = false);
     // Reads the given bytes as the file; they must outlive the reading.
     bool OpenMemory(const std::string& bytes);
     void Close();
@@ -28,7 +38,7 @@ public:
     bool AtEnd();
     // Reads the next line into `line` (without its line end); false at the end.
     bool ReadLine(std::string& line);
-    // The next line as a view of the bytes (without its line end), valid while they are;
+    // The next line as a view (without its line end), valid until the next call that reads;
     // false at the end.
     bool ReadLineView(std::string_view& line);
     // Passes over the next line; false at the end.
@@ -37,21 +47,64 @@ public:
     bool PeekLine(std::string& line);
     // The 1-based number of the next line to be read.
     std::int64_t LineNumber() const { return nextLine_; }
-    // The bytes not read yet, line ends included.
-    std::string_view Rest() const { return std::string_view(data_ + pos_, size_ - pos_); }
-    // The file's bytes as read by Open (null after OpenMemory).
+    // Takes the bytes not read yet, line ends included; the line number stays.
+    std::string TakeRest();
+    // The file's bytes as read by Open with keepBytes (null otherwise).
     std::shared_ptr<const std::string> Bytes() const { return owned_; }
 
+    // Reads what is left of the file without taking lines, so that the hash and the count
+    // cover the whole file; false when a read failed (errno set) at any time since Open.
+    bool ReadToEnd();
+    // Whether a read from the file failed after Open.
+    bool Failed() const { return failed_; }
+    // The bytes read from the file so far and their hash (HashBytes of them all).
+    std::uint64_t BytesRead() const { return bytesRead_; }
+    std::uint64_t Hash() const { return hash_.Value(); }
+
 private:
-    // The end of the line that starts at pos_ and where the next one starts.
-    void lineAt(std::size_t& end, std::size_t& next) const;
+    // The end of the line that starts at pos_ and where the next one starts; false when no
+    // line is left. The window holds most lines whole, ended by an LF.
+    bool nextLine(std::size_t& end, std::size_t& next)
+    {
+        if (pos_ < size_ && noLfBefore_ <= pos_) {
+            const char* from = data_ + pos_;
+            if (const void* lf = std::memchr(from, '\n', size_ - pos_)) {
+                const char* stop = static_cast<const char*>(lf);
+                if (const void* cr = std::memchr(from, '\r', static_cast<std::size_t>(stop - from))) {
+                    // A CR before the LF ends the line, CR LF as one line end.
+                    stop = static_cast<const char*>(cr);
+                    end = static_cast<std::size_t>(stop - data_);
+                    next = end + (stop[1] == '\n' ? 2 : 1);
+                    return true;
+                }
+                end = static_cast<std::size_t>(stop - data_);
+                next = end + 1;
+                return true;
+            }
+        }
+        return nextLineSlowly(end, next);
+    }
+    // The same for a line that the window does not hold whole, or that ends without an LF:
+    // reads more of the file first (which moves the window).
+    bool nextLineSlowly(std::size_t& end, std::size_t& next);
+    // Moves the unread bytes to the window's start and reads one more chunk after them;
+    // false when the file gave nothing more.
+    bool fill();
 
     std::shared_ptr<const std::string> owned_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_ = 0;
+    int handle_ = -1;
+    bool atFileEnd_ = true;  // the window holds the file's last byte
+    bool failed_ = false;
     const char* data_ = nullptr;
     std::size_t size_ = 0;
     std::size_t pos_ = 0;
+    std::size_t noLfBefore_ = 0;  // the window has no LF in [pos_, noLfBefore_)
     bool open_ = false;
     std::int64_t nextLine_ = 1;
+    std::uint64_t bytesRead_ = 0;
+    StreamHash hash_;
 };
 
 // Where each line of `bytes` starts, split as DataFileReader splits them: entry n-1 is the

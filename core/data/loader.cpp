@@ -110,7 +110,18 @@ void ReadDefinitionBlocks(AppContext& ctx, clsFileEmu& buffer)
     }
     // Text behind the last block (notes of the file's author, say) stays with the file.
     if (ctx.Reader && !ctx.Reader->AtEnd())
-        ctx.Files[ctx.Files.Count() - 1]->Keep().Trailing.assign(ctx.Reader->Rest());
+        ctx.Files[ctx.Files.Count() - 1]->Keep().Trailing = ctx.Reader->TakeRest();
+}
+
+std::shared_ptr<const std::string> BytesAsLoaded(AppContext& ctx, LoadedSource& source)
+{
+    if (!source.Bytes) {
+        DataFileReader reader;
+        if (reader.Open(ctx.DataFile(source.Name + ".dat"), true) && reader.BytesRead() == source.Size &&
+            reader.Hash() == source.Hash)
+            source.Bytes = reader.Bytes();
+    }
+    return source.Bytes;
 }
 
 bool LoadAllFiles(AppContext& ctx)
@@ -131,13 +142,11 @@ bool LoadAllFiles(AppContext& ctx)
     ctx.Splash.lblCaption = msg::LoadingFiles;
     ctx.SplashShow();
 
-    if (ctx.LoadLog.is_open())
-        ctx.LoadLog.close();
-    ctx.LoadLog.clear();
+    ctx.LoadLog.close();
     // Made anew as a file of its own first: a symbolic link at its name is replaced, never
     // followed into another file.
     ReplaceProgramFile(FileSystem::Real(), ctx.StateFile(msg::LogFile), std::string());
-    ctx.LoadLog.open(ctx.StateFile(msg::LogFile), std::ios::binary | std::ios::trunc);
+    ctx.LoadLog.open(ctx.StateFile(msg::LogFile));
 
     clsFileEmu list;
     const std::string& cmdLine = ctx.CommandLine;
@@ -179,8 +188,11 @@ bool LoadAllFiles(AppContext& ctx)
             return true;
         }
 
+        // Taken before the first byte is read: a change while the file is read shows at the save.
+        const FileSystem::Stamp stamp = ctx.FS.StatFile(dataPath);
         DataFileReader reader;
-        if (!reader.Open(dataPath)) {
+        // Only a save that keeps the layout writes lines back from the file's bytes.
+        if (!reader.Open(dataPath, ctx.KeepLayout)) {
             const std::string reason = std::strerror(errno);
             problem(ctx, msg::CantOpenDataFile + dataPath + ": " + reason, dataPath, reason);
             continue;
@@ -208,9 +220,21 @@ bool LoadAllFiles(AppContext& ctx)
             throw;
         }
         ctx.Reader = nullptr;
+        // The record of the file is the hash of the bytes read, the lines the reading left
+        // (behind a block that stopped early) included.
+        if (!reader.ReadToEnd()) {
+            const std::string reason = std::strerror(errno);
+            while (ctx.Files.Count() > firstNode)
+                ctx.Files.Remove(static_cast<long long>(ctx.Files.Count()));
+            problem(ctx, msg::CantOpenDataFile + dataPath + ": " + reason, dataPath, reason);
+            continue;
+        }
         if (ctx.Problems)
             ctx.Problems->FileRead(ctx, name, reader.LineNumber() - 1);
         source.Bytes = reader.Bytes();
+        source.Size = reader.BytesRead();
+        source.Hash = reader.Hash();
+        const DiskRecord record = RecordOfRead(stamp, reader.BytesRead(), reader.Hash());
         reader.Close();
         for (std::size_t n = firstNode; n < ctx.Files.Count(); ++n) {
             const clsStructure& node = *ctx.Files[n];
@@ -223,7 +247,7 @@ bool LoadAllFiles(AppContext& ctx)
                 ++ctx.ReadFailures;
             }
         }
-        ctx.DiskRecords[dataPath] = RecordOf(ctx.FS, dataPath);
+        ctx.DiskRecords[dataPath] = record;
         ctx.LoadedSources.push_back(std::move(source));
     }
 

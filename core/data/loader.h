@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,11 +10,16 @@
 namespace quelmar {
 
 struct AppContext;
+struct LoadedSource;
 
 // Loads every data file of the file list (files.cfg, or the command line) into ctx.Files,
 // appending one node per top-level block of each definition. Returns true when a listed
 // data file was missing: the user has been told and a new data path must be chosen.
 bool LoadAllFiles(AppContext& ctx);
+
+// The bytes of the data file `source` was read from, as they were read: kept by the load, or
+// read again, when the file on disk is still those bytes; null when it is not.
+std::shared_ptr<const std::string> BytesAsLoaded(AppContext& ctx, LoadedSource& source);
 
 // Reads every top-level block of a definition (its whole text in `definition`) against the
 // data file open in ctx.Reader, appending one node per block to ctx.Files.

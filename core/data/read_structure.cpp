@@ -256,6 +256,7 @@ bool BlockReader::runStep(const PlanStep& S, bool fromPlan, clsStructure& E, cls
         ctx_.CurrentBlockName = block_->Name;
         lastLine_.assign(lastData_);
         NodePtr N = ReadStructure(ctx_, S.text, depth_ + 1, nestedBody, lastLine_);
+        lastData_ = lastLine_;  // the nested block's reading has moved the reader's window on
         if (!N)
             N = std::make_unique<clsStructure>();
         N->Block().BlockStartStr = S.start;

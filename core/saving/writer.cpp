@@ -401,8 +401,9 @@ void WriteStructure(AppContext& ctx, const clsStructure& St, std::string& out)
 SaveLayout LayoutOf(AppContext& ctx, const clsStructure& S)
 {
     SaveLayout layout;
-    for (const auto& source : ctx.LoadedSources)
-        if (source.Bytes && std::find(source.Nodes.begin(), source.Nodes.end(), &S) != source.Nodes.end()) {
+    for (auto& source : ctx.LoadedSources)
+        if (std::find(source.Nodes.begin(), source.Nodes.end(), &S) != source.Nodes.end() &&
+            BytesAsLoaded(ctx, source)) {
             layout.Bytes = source.Bytes;
             layout.Starts = LineStarts(*source.Bytes);
         }
@@ -413,8 +414,8 @@ std::string BuildSaveText(AppContext& ctx, const clsStructure& S, const SaveLayo
 {
     std::string out;
     // The text is about as long as the file it was read from: one allocation, no regrowth.
-    if (const LoadedSource* source = SourceOf(ctx, S); source && source->Bytes)
-        out.reserve(source->Bytes->size() + source->Bytes->size() / 8 + 64);
+    if (const LoadedSource* source = SourceOf(ctx, S))
+        out.reserve(source->Size + source->Size / 8 + 64);
     TextWriter w(ctx, out, layout, check);
     // A start marker the reader does not pass over, or a count it never reads.
     if (check && ((!S.BlockStartStr().empty() && !ContainsNoCase(S.Specials().str(), "skip_line")) ||

@@ -1,5 +1,7 @@
 #include "workbench/field_edit.h"
 
+#include <stdexcept>
+
 #include "app/context.h"
 #include "text/parser.h"
 #include "view/entry_table.h"
@@ -24,7 +26,8 @@ void SetFieldValue(AppContext& ctx, const std::string& P, long long I, const std
     if (first != std::string::npos && P.find('-', first + 1) == std::string::npos) {
         try {
             RefreshListRow(ctx, std::stoi(P.substr(0, first)), std::stoi(P.substr(first + 1)));
-        } catch (const std::exception&) {
+        } catch (const std::logic_error&) {
+            // a position that is no number names no row; a failed allocation goes on up
         }
     }
 }
