@@ -82,7 +82,9 @@ TEST(CliMemory, EveryLimitEndsWithTheMessageNeverWithAnAbort)
             const std::string script = "ulimit -v " + std::to_string(kb) +
                                        "; exec \"$0\" --program-dir \"$1\" --data-path \"$2\" " + command;
             auto run = RunCli({"-c", script, QUELMAR_CLI_PATH, set.ProgramDir, set.DataDir}, "/bin/sh");
-            if (run.ExitStatus == 127 && run.Err.find("error while loading shared libraries") != std::string::npos)
+            // The dynamic loader failing before main, however it words it.
+            if (run.ExitStatus == 127 && (run.Err.find("error while loading shared libraries") != std::string::npos ||
+                                          run.Err.find("cannot allocate TLS data structures") != std::string::npos))
                 continue;
             ++ran;
             ASSERT_NE(run.ExitStatus, -1) << run.Out << run.Err;
