@@ -1,9 +1,7 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <new>
-#include <vector>
 
 namespace quelmar {
 
@@ -50,7 +48,6 @@ public:
 
 private:
     static constexpr std::size_t kStep = 8;
-    static constexpr std::size_t kChunkBytes = 64 * 1024;
 
     struct FreeBlock {
         FreeBlock* next;
@@ -59,10 +56,10 @@ private:
         FreeBlock* free = nullptr;
         unsigned char* next = nullptr;  // the unused rest of the class's newest chunk
         unsigned char* end = nullptr;
+        std::size_t nextChunk = 0;  // the size of its next chunk
     };
     struct Pools {
         SizeClass classes[kLargest / kStep];
-        std::vector<std::unique_ptr<unsigned char[]>> chunks;
     };
 
     static Pools& pools() noexcept
@@ -72,6 +69,11 @@ private:
         return *instance;
     }
     static void refill(SizeClass& c);
+
+public:
+    // A chunk of about `size` bytes for a pool of equal blocks, never given back; `size`
+    // becomes what it holds. The nodes' pool takes its chunks here too.
+    static void* TakeChunk(std::size_t& size);
 };
 
 } // namespace quelmar

@@ -12,11 +12,14 @@ public:
     void* take()
     {
         if (!free_) {
-            if (used_ == kSlotsPerChunk || chunks_.empty()) {
-                chunks_.push_back(std::make_unique<Slot[]>(kSlotsPerChunk));
-                used_ = 0;
+            if (next_ == end_) {
+                std::size_t size = chunkBytes_;
+                auto* chunk = static_cast<Slot*>(SmallBlocks::TakeChunk(size));
+                next_ = chunk;
+                end_ = chunk + size / sizeof(Slot);
+                chunkBytes_ = size * 2;
             }
-            return &chunks_.back()[used_++];
+            return next_++;
         }
         Slot* slot = free_;
         free_ = slot->next;
@@ -34,10 +37,10 @@ private:
         Slot* next;
         alignas(clsStructure) unsigned char bytes[sizeof(clsStructure)];
     };
-    static constexpr std::size_t kSlotsPerChunk = 4096;
 
-    std::vector<std::unique_ptr<Slot[]>> chunks_;
-    std::size_t used_ = 0;
+    Slot* next_ = nullptr;  // the unused rest of the newest chunk
+    Slot* end_ = nullptr;
+    std::size_t chunkBytes_ = 0;
     Slot* free_ = nullptr;
 };
 
