@@ -688,9 +688,9 @@ int main(int argc, char** argv)
     if ((args.size() == 4 || args.size() == 5) && args[0] == "--views")
         return childViews(args[1], args[2], args[3], args.size() == 5 ? args[4] : "");
     // For a profiler: the same load again and again in one process, as the table's load.
-    if (args.size() == 4 && args[0] == "--loads") {
+    if (args.size() == 4 && (args[0] == "--loads" || args[0] == "--check-loads")) {
         for (int i = std::atoi(args[3].c_str()); i > 0; --i)
-            load(args[1], args[2], false);
+            load(args[1], args[2], args[0] == "--check-loads");
         return 0;
     }
 

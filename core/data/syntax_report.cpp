@@ -28,34 +28,37 @@ std::string_view cleanedView(std::string_view line, std::string& scratch)
     return scratch;
 }
 
-// The info text of the line's first fault; "" when it passes.
-const char* faultOf(AppContext& ctx, std::string_view line)
+// The info text of the line's first fault; "" when it passes. `cleaned`: the line is as
+// CleanLine gives it already, as the reader hands it over.
+const char* faultOf(AppContext& ctx, std::string_view line, bool cleanedAlready)
 {
+    using namespace std::string_view_literals;
     const modParser& p = ctx.Parser;
     const ParsedLine& def = p.Current();
-    const std::string& cmd = p.CommandLower();
-    const std::string_view value = StripCommentView(line);
+    const std::string_view cmd = p.CommandLower();
+    const bool hasSemicolon = line.find(';') != std::string_view::npos;
+    const std::string_view value = hasSemicolon ? StripCommentView(line) : line;
     std::string scratch;
-    const std::string_view cleaned = cleanedView(line, scratch);
+    const std::string_view cleaned = cleanedAlready ? line : cleanedView(line, scratch);
     const char* info = "";
 
-    if (cleaned != std::string_view(def.End.str()) && cmd != "begin_struct" && def.Special.find("no_comment") == std::string::npos &&
-        line.find(';') == std::string_view::npos)
+    if (!hasSemicolon && cleaned != std::string_view(def.End.str()) && cmd != "begin_struct"sv &&
+        def.Special.find("no_comment") == std::string::npos)
         info = msg::MissingSemicolon;
 
-    if (cmd == "int" || cmd == "mch") {
+    if (cmd == "int"sv || cmd == "mch"sv) {
         auto number = ToNumber(value);
         if (!number)
             info = msg::NoInteger;
         else if (*number != std::trunc(*number))
             info = msg::DecimalInsteadOfInteger;
-    } else if (cmd == "dec" || cmd == "par") {
+    } else if (cmd == "dec"sv || cmd == "par"sv) {
         if (!IsNumeric(value))
             info = msg::NotANumber;
-    } else if (cmd == "begin_struct") {
+    } else if (cmd == "begin_struct"sv) {
         if (!def.Start.empty() && !EqualsNoCase(cleaned, def.Start.str()))
             info = msg::BadStartMarker;
-    } else if (cmd == "end_struct") {
+    } else if (cmd == "end_struct"sv) {
         if (!def.End.empty() && !EqualsNoCase(cleaned, def.End.str()))
             info = msg::BadEndMarker;
     }
@@ -64,11 +67,11 @@ const char* faultOf(AppContext& ctx, std::string_view line)
 
 } // namespace
 
-std::string FindSyntaxFault(AppContext& ctx, std::string_view line) { return faultOf(ctx, line); }
+std::string FindSyntaxFault(AppContext& ctx, std::string_view line) { return faultOf(ctx, line, false); }
 
 void ReportSyntaxError(AppContext& ctx, std::string_view line, long long lineNumber)
 {
-    const char* info = faultOf(ctx, line);
+    const char* info = faultOf(ctx, line, true);
     if (*info == '\0')
         return;
     const std::string text(line);

@@ -13,8 +13,8 @@ struct AppContext;
 void ReportSyntaxError(AppContext& ctx, const std::string& line, const std::string& lineNumber,
                        const std::string& definitionLine = std::string());
 
-// The same with the line's number as a number: the reader's form, which copies the line and
-// formats the number only for a line that fails.
+// The same with the line's number as a number: the reader's form, for a line as CleanLine
+// gives it, which copies the line and formats the number only for a line that fails.
 void ReportSyntaxError(AppContext& ctx, std::string_view line, long long lineNumber);
 
 // The info text of the first fault of the line, or "" when it passes.

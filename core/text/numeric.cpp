@@ -86,6 +86,18 @@ std::optional<double> ToNumber(std::string_view text)
     while (e > b && isBlank(text[e - 1]))
         --e;
     std::string_view s = text.substr(b, e - b);
+    // The usual value, an integer of up to 15 digits, in one pass.
+    const std::size_t sign = !s.empty() && (s[0] == '-' || s[0] == '+') ? 1 : 0;
+    if (s.size() > sign && s.size() - sign <= 15) {
+        std::uint64_t mantissa = 0;
+        std::size_t i = sign;
+        for (; i < s.size() && isDigit(s[i]); ++i)
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(s[i] - '0');
+        if (i == s.size()) {
+            const double value = static_cast<double>(mantissa);
+            return s[0] == '-' ? -value : value;
+        }
+    }
     if (!wellFormed(s))
         return std::nullopt;
     if (auto quick = exactlyRepresented(s))

@@ -414,7 +414,7 @@ void modParser::ParseBufferLine(const clsFileEmu& buffer, std::int32_t lineNumbe
 
 void modParser::CheckVarLine()
 {
-    if (!EqualsNoCase(LineCommand(), "var") || line_->ParamNames.empty())
+    if (CommandLower().compare("var") != 0 || line_->ParamNames.empty())
         return;
     const std::string value = line_->ParamValues.empty() ? std::string() : line_->ParamValues.front().str();
     SetVar(line_->ParamNames.front().str(), value);
