@@ -376,7 +376,8 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
     const bool readOne = B->Specials().find("read_one") != std::string::npos;
 
     std::int16_t counter = 0;
-    std::size_t fieldsPerElement = 0;  // every pass of a body makes as many fields as the last
+    // Every pass of a body makes as many fields and nested blocks as the last.
+    std::size_t fieldsPerElement = 0, nestedPerElement = 0;
     std::string order;                 // of the element in progress, as KeptLines::Order
     std::shared_ptr<const BlockPlan> plan = planOf(body);
     for (;;) {
@@ -392,6 +393,7 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
         auto E = std::make_unique<clsStructure>();
         E->BlockEndStr = endMarker;
         E->Entries.Reserve(fieldsPerElement);
+        E->SubStructs.Reserve(nestedPerElement);
         bool named = false;
         order.clear();
         const std::int64_t linesBefore = ctx_.Reader ? ctx_.Reader->LineNumber() : 0;
@@ -421,6 +423,7 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
         if (!named)
             E->Name = elementName;
         fieldsPerElement = E->Entries.Count();
+        nestedPerElement = E->SubStructs.Count();
         // Every element read through a plan meets its steps in the same order: once that
         // order needed no keeping, it needs none for the next element either.
         if (!plan || order != usualOrder_) {
