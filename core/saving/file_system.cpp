@@ -1,6 +1,8 @@
 #include "saving/file_system.h"
 
 #include <chrono>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "messages.h"
@@ -132,6 +134,36 @@ std::string FileSystem::ReadAll(const std::string& path)
     }
     platform::CloseFile(in, ignored);
     return bytes;
+}
+
+bool FileSystem::HoldsExactly(const std::string& path, std::string_view bytes)
+{
+    // Pieces small enough to stay in the cache for the comparison.
+    constexpr std::size_t kPiece = std::size_t(1) << 18;
+    std::string reason, ignored;
+    const int in = platform::OpenForReading(path, reason);
+    if (in < 0)
+        throw FileError(path, reason);
+    const std::unique_ptr<char[]> buf(new char[kPiece]);
+    std::size_t at = 0;
+    bool same = true;
+    for (;;) {
+        const long long n = platform::ReadSome(in, buf.get(), kPiece, reason);
+        if (n < 0) {
+            platform::CloseFile(in, ignored);
+            throw FileError(path, reason);
+        }
+        if (n == 0)
+            break;
+        const auto got = static_cast<std::size_t>(n);
+        if (got > bytes.size() - at || std::memcmp(buf.get(), bytes.data() + at, got) != 0) {
+            same = false;
+            break;
+        }
+        at += got;
+    }
+    platform::CloseFile(in, ignored);
+    return same && at == bytes.size();
 }
 
 FileSystem::Stamp FileSystem::StatFile(const std::string& path)

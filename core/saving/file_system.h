@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 // windows.h names its CopyFileA/W function CopyFile through a macro, which would rename the
 // member below.
@@ -82,6 +83,10 @@ public:
     virtual int OpenForRewrite(const std::string& path);
     // The whole file's bytes as they lie on the disk.
     virtual std::string ReadAll(const std::string& path);
+    // Whether the file's bytes as they lie on the disk are exactly `bytes`. Reads the file
+    // piece by piece against them, holding no second copy, and stops at the first piece
+    // that differs.
+    virtual bool HoldsExactly(const std::string& path, std::string_view bytes);
 
     // The one for real use.
     static FileSystem& Real();

@@ -77,7 +77,7 @@ void writeFlushClose(FileSystem& fs, int handle, const std::string& path, const 
 // translates line ends or stops at a Ctrl-Z byte would otherwise pass unseen.
 void checkOnDisk(FileSystem& fs, const std::string& path, const std::string& bytes)
 {
-    if (fs.ReadAll(path) != bytes)
+    if (!fs.HoldsExactly(path, bytes))
         throw FileError(path, msg::WrittenBytesDiffer);
 }
 
