@@ -26,6 +26,9 @@ struct WriteCheck {
     std::string FileName;            // for the messages
     std::string Problem;             // the first line that would not read back; "" when none
     bool NeedsFullReadBack = false;  // a form the notes do not follow
+    // A node written holds not all of its data (see CheckedSaveText): noted by the same walk
+    // of the tree that writes the text.
+    bool Incomplete = false;
 };
 
 // The text of the definition line that gave the field at 0-based `fieldIndex` of the
