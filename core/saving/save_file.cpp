@@ -1,5 +1,8 @@
 #include "saving/save_file.h"
 
+#include <future>
+#include <system_error>
+
 #include "app/context.h"
 #include "editing/history.h"
 #include "messages.h"
@@ -57,6 +60,20 @@ private:
     std::string path_;
     int handle_;
 };
+
+constexpr std::size_t kHashApartFrom = std::size_t(1) << 20;
+
+// What RecordOfWritten gives for `size` bytes hashing to `hash` just written to `path`.
+DiskRecord recordOfSaved(FileSystem& fs, const std::string& path, std::uint64_t size, std::uint64_t hash)
+{
+    DiskRecord r;
+    const FileSystem::Stamp stamp = fs.StatFile(path);
+    r.Exists = stamp.Exists;
+    r.Size = size;
+    r.ModifiedNs = stamp.ModifiedNs;
+    r.Hash = hash;
+    return r;
+}
 
 bool askYesNo(AppContext& ctx, const std::string& text)
 {
@@ -147,8 +164,19 @@ bool SaveFileNode(AppContext& ctx, int file, bool announce)
                 return false;
             linked = answer == 0 ? LinkedFile::WriteInto : LinkedFile::BreakLink;
         }
+        // The hash the record of the saved file keeps is worked out while the disk takes the
+        // text, which does not change meanwhile (a small text is hashed sooner than a thread
+        // is started).
+        std::future<std::uint64_t> hash;
+        try {
+            if (text.size() >= kHashApartFrom)
+                hash = std::async(std::launch::async, [&text] { return HashBytes(text.data(), text.size()); });
+        } catch (const std::system_error&) {
+            // No thread to be had: hashed below.
+        }
         SafeReplaceFile(ctx.FS, path, text, path + ".bak", linked);
-        ctx.DiskRecords[path] = RecordOfWritten(ctx.FS, path, text);
+        ctx.DiskRecords[path] = recordOfSaved(ctx.FS, path, text.size(),
+                                              hash.valid() ? hash.get() : HashBytes(text.data(), text.size()));
     } catch (const FileError& e) {
         couldntSave(ctx, path, e.Path == path ? e.Reason : e.Path + ": " + e.Reason);
         return false;

@@ -174,13 +174,6 @@ std::string_view TextWriter::source(std::uint32_t n) const
     return std::string_view(*layout_->Bytes).substr(from, layout_->Starts[n] - from);
 }
 
-// A line read as the file's last, without a line end, gets one when more follows.
-void TextWriter::lineEnd()
-{
-    if (!out_.LineEnded())
-        out_.CrLf();
-}
-
 void TextWriter::raw(std::string_view bytes)
 {
     lineEnd();

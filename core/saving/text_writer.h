@@ -72,7 +72,12 @@ private:
     void kept(const KeptLines& kept, std::size_t k);
     // The bytes of data line n as read, line end included; empty when unknown.
     std::string_view source(std::uint32_t n) const;
-    void lineEnd();
+    // A line read as the file's last, without a line end, gets one when more follows.
+    void lineEnd()
+    {
+        if (!out_.LineEnded())
+            out_.CrLf();
+    }
     // The text of the written line that starts at `from`, without its line end.
     std::string_view lineAt(std::size_t from) const;
     // A raw line whose value part (as the reader cuts it) is replaced by `value`.
