@@ -75,11 +75,11 @@ namespace {
 
 // Blocks with fewer elements are written by one thread: the others would cost more to
 // start than they save.
-constexpr std::size_t kSpreadFrom = 4096;
+constexpr std::size_t kSpreadFrom = 1024;
 // Nor are the texts of files bigger than this spread: each range's text is held on its own
 // until it is joined, and a save's memory must stay a small multiple of the file.
 constexpr std::size_t kSpreadUpTo = std::size_t(64) << 20;
-constexpr unsigned kMostThreads = 4;
+constexpr unsigned kMostThreads = 6;
 
 unsigned threadsFor(const clsStructure& S, std::size_t bytes)
 {

@@ -34,10 +34,14 @@ SaveLayout LayoutOf(AppContext& ctx, const clsStructure& S);
 // The text the save writes for top-level node S (with the nodes its "writefirst:" names):
 // in the game's format, or with `layout` keeping every line as it was read where it can.
 // With `check`, the writer notes whether the next load would read the text as the tree is.
+// The elements of a big top block are written by several threads at once; the text and the
+// notes are those of one writer going through the file from the top. The tree must not
+// change meanwhile.
 std::string BuildSaveText(AppContext& ctx, const clsStructure& S, const SaveLayout* layout = nullptr,
                           WriteCheck* check = nullptr);
 
-// Whether the next load would read `text`, written for S with `check`, as the tree is now:
+// Whether the next load would read `text`, written for S with `check` (as BuildSaveText
+// filled it), as the tree is now:
 // "" when it would, else the first difference. The writer's notes settle it where they can;
 // otherwise (and for a definition changed since the load, or a file whose other blocks the
 // save leaves out) the text is read back whole, and *readBackWhole says so.
