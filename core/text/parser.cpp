@@ -103,6 +103,8 @@ std::string_view StripCommentView(std::string_view line)
     const std::size_t semicolon = line.find(';');
     if (semicolon == std::string_view::npos)
         return line;
+    if (line.compare(semicolon, 3, ";//") == 0)
+        return line.substr(0, semicolon);
     std::size_t at = line.find(";//", semicolon);
     if (at == std::string_view::npos)
         at = line.find("//;", semicolon < 2 ? 0 : semicolon - 2);
