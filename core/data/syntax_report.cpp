@@ -12,24 +12,8 @@ namespace quelmar {
 
 namespace {
 
-// The line as CleanLine gives it, without a copy when it has no tab (the reader hands over
-// lines it has cleaned already).
-std::string_view cleanedView(std::string_view line, std::string& scratch)
-{
-    std::size_t b = 0, e = line.size();
-    while (b < e && line[b] == ' ')
-        ++b;
-    while (e > b && line[e - 1] == ' ')
-        --e;
-    std::string_view trimmed = line.substr(b, e - b);
-    if (trimmed.find('\t') == std::string_view::npos)
-        return trimmed;
-    scratch = CleanLine(line);
-    return scratch;
-}
-
-// The info text of the line's first fault; "" when it passes. `cleaned`: the line is as
-// CleanLine gives it already, as the reader hands it over.
+// The info text of the line's first fault; "" when it passes. `cleanedAlready`: the line is
+// as CleanLine gives it, as the reader hands it over.
 const char* faultOf(AppContext& ctx, std::string_view line, bool cleanedAlready)
 {
     using namespace std::string_view_literals;
@@ -39,7 +23,7 @@ const char* faultOf(AppContext& ctx, std::string_view line, bool cleanedAlready)
     const bool hasSemicolon = line.find(';') != std::string_view::npos;
     const std::string_view value = hasSemicolon ? StripCommentView(line) : line;
     std::string scratch;
-    const std::string_view cleaned = cleanedAlready ? line : cleanedView(line, scratch);
+    const std::string_view cleaned = cleanedAlready ? line : CleanLineView(line, scratch);
     const char* info = "";
 
     if (!hasSemicolon && cleaned != std::string_view(def.End.str()) && cmd != "begin_struct"sv &&

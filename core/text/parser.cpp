@@ -49,14 +49,24 @@ bool ContainsNoCase(std::string_view text, std::string_view what)
     return false;
 }
 
-std::string_view CleanLineView(std::string_view line, std::string& store)
+namespace {
+
+// The line without the blanks at its ends (tabs stay: the cleaning takes them out after).
+std::string_view trimBlanks(std::string_view line)
 {
     std::size_t b = 0, e = line.size();
     while (b < e && line[b] == ' ')
         ++b;
     while (e > b && line[e - 1] == ' ')
         --e;
-    const std::string_view kept = line.substr(b, e - b);
+    return line.substr(b, e - b);
+}
+
+} // namespace
+
+std::string_view CleanLineView(std::string_view line, std::string& store)
+{
+    const std::string_view kept = trimBlanks(line);
     if (kept.find('\t') == std::string_view::npos)
         return kept;
     CleanLineInto(kept, store);
@@ -65,12 +75,7 @@ std::string_view CleanLineView(std::string_view line, std::string& store)
 
 void CleanLineInto(std::string_view line, std::string& out)
 {
-    std::size_t b = 0, e = line.size();
-    while (b < e && line[b] == ' ')
-        ++b;
-    while (e > b && line[e - 1] == ' ')
-        --e;
-    const std::string_view kept = line.substr(b, e - b);
+    const std::string_view kept = trimBlanks(line);
     // Tabs are rare: copy runs between them rather than byte by byte.
     std::size_t tab = kept.find('\t');
     if (tab == std::string_view::npos) {
