@@ -123,14 +123,14 @@ DiskRecord RecordOfRead(const FileSystem::Stamp& before, std::uint64_t size, std
     return r;
 }
 
-DiskRecord RecordOfWritten(FileSystem& fs, const std::string& path, const std::string& bytes)
+DiskRecord RecordOfWritten(FileSystem& fs, const std::string& path, std::uint64_t size, std::uint64_t hash)
 {
     DiskRecord r;
     const FileSystem::Stamp stamp = fs.StatFile(path);
     r.Exists = stamp.Exists;
-    r.Size = bytes.size();
+    r.Size = size;
     r.ModifiedNs = stamp.ModifiedNs;
-    r.Hash = HashBytes(bytes.data(), bytes.size());
+    r.Hash = hash;
     return r;
 }
 

@@ -23,8 +23,9 @@ DiskRecord RecordOf(FileSystem& fs, const std::string& path);
 // HashBytes `hash`, read after the stamp `before` was taken of it. A file changed while it was read
 // differs from the record at the next save.
 DiskRecord RecordOfRead(const FileSystem::Stamp& before, std::uint64_t size, std::uint64_t hash);
-// The record of bytes just written to `path`.
-DiskRecord RecordOfWritten(FileSystem& fs, const std::string& path, const std::string& bytes);
+// The record of `size` bytes with HashBytes `hash` just written to `path` (the hash may be
+// worked out while the disk takes the bytes).
+DiskRecord RecordOfWritten(FileSystem& fs, const std::string& path, std::uint64_t size, std::uint64_t hash);
 // True when `now` is not the file `then` was: its bytes differ (a file touched without a
 // change of its bytes is the same file).
 bool ChangedSince(const DiskRecord& then, FileSystem& fs, const std::string& path);

@@ -63,18 +63,6 @@ private:
 
 constexpr std::size_t kHashApartFrom = std::size_t(1) << 20;
 
-// What RecordOfWritten gives for `size` bytes hashing to `hash` just written to `path`.
-DiskRecord recordOfSaved(FileSystem& fs, const std::string& path, std::uint64_t size, std::uint64_t hash)
-{
-    DiskRecord r;
-    const FileSystem::Stamp stamp = fs.StatFile(path);
-    r.Exists = stamp.Exists;
-    r.Size = size;
-    r.ModifiedNs = stamp.ModifiedNs;
-    r.Hash = hash;
-    return r;
-}
-
 bool askYesNo(AppContext& ctx, const std::string& text)
 {
     return ctx.UI.AskButtons(text, msg::ProgramTitle, {msg::YesButton, msg::NoButton}, 1, 1) == 0;
@@ -175,8 +163,8 @@ bool SaveFileNode(AppContext& ctx, int file, bool announce)
             // No thread to be had: hashed below.
         }
         SafeReplaceFile(ctx.FS, path, text, path + ".bak", linked);
-        ctx.DiskRecords[path] = recordOfSaved(ctx.FS, path, text.size(),
-                                              hash.valid() ? hash.get() : HashBytes(text.data(), text.size()));
+        ctx.DiskRecords[path] = RecordOfWritten(ctx.FS, path, text.size(),
+                                                hash.valid() ? hash.get() : HashBytes(text.data(), text.size()));
     } catch (const FileError& e) {
         couldntSave(ctx, path, e.Path == path ? e.Reason : e.Path + ": " + e.Reason);
         return false;
