@@ -85,22 +85,11 @@ char* putEscaped(char* p, std::string_view text)
             *p++ = c;
             continue;
         }
-        switch (c) {
-        case '&':
-            p = put(p, "&amp;");
-            break;
-        case '<':
-            p = put(p, "&lt;");
-            break;
-        case '>':
-            p = put(p, "&gt;");
-            break;
-        case '"':
-            p = put(p, "&quot;");
-            break;
-        default:
+        const std::string_view ref = HtmlReferenceOf(c);
+        if (ref.empty())
             *p++ = c;
-        }
+        else
+            p = put(p, ref);
     }
     return p;
 }

@@ -6,23 +6,9 @@ void AppendHtmlEscaped(std::string& out, std::string_view text)
 {
     std::size_t from = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const char* ref;
-        switch (text[i]) {
-        case '&':
-            ref = "&amp;";
-            break;
-        case '<':
-            ref = "&lt;";
-            break;
-        case '>':
-            ref = "&gt;";
-            break;
-        case '"':
-            ref = "&quot;";
-            break;
-        default:
+        const std::string_view ref = HtmlReferenceOf(text[i]);
+        if (ref.empty())
             continue;
-        }
         out.append(text, from, i - from);
         out += ref;
         from = i + 1;

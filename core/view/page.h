@@ -45,5 +45,22 @@ void List1_Click(AppContext& ctx, int row);
 // 127 included, stay as they are.
 std::string HtmlEscape(std::string_view text);
 void AppendHtmlEscaped(std::string& out, std::string_view text);
+// The character reference a byte is written as; empty for a byte that stays as it is.
+// None of the four bytes lies above '>'.
+inline std::string_view HtmlReferenceOf(char c) noexcept
+{
+    switch (c) {
+    case '&':
+        return "&amp;";
+    case '<':
+        return "&lt;";
+    case '>':
+        return "&gt;";
+    case '"':
+        return "&quot;";
+    default:
+        return {};
+    }
+}
 
 } // namespace quelmar
