@@ -22,10 +22,6 @@ public:
     bool is_open() const { return out_.is_open(); }
     void close();
 
-    LogFile& write(const char* data, std::streamsize size)
-    {
-        return *this << std::string_view(data, static_cast<std::size_t>(size));
-    }
     LogFile& operator<<(std::int64_t number);
     LogFile& operator<<(std::string_view text)
     {

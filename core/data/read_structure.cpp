@@ -9,7 +9,6 @@
 #include "data/data_reader.h"
 #include "data/syntax_report.h"
 #include "messages.h"
-#include "text/append_number.h"
 #include "text/numeric.h"
 #include "text/vb_error.h"
 
@@ -127,11 +126,6 @@ private:
             store->elementName = blockName + msg::EntrySuffix;
         }
         return store->elementName;
-    }
-    static std::string& logLine()
-    {
-        static thread_local std::string line;
-        return line;
     }
 
     // The raw line as read, a view of the data file's bytes: copied only where it is kept.
@@ -350,11 +344,7 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
 
     if (ctx_.LoadLog.is_open()) {
         const std::int64_t readSoFar = ctx_.Reader ? ctx_.Reader->LineNumber() - 1 : 0;
-        std::string& entry = logLine();
-        entry.clear();
-        AppendNumber(entry, readSoFar);
-        entry.append("  ").append(header.str()).append("\r\n");
-        ctx_.LoadLog.write(entry.data(), static_cast<std::streamsize>(entry.size()));
+        ctx_.LoadLog << readSoFar << "  " << header.str() << "\r\n";
     }
 
     if (p.Current().HasSpecial)
