@@ -13,19 +13,15 @@ using quelmar::test::TempDataSet;
 
 namespace {
 
-// Under a memory limit too small for the data, every command ends with the message and
-// exit status 2; a save writes nothing.
-TEST(CliMemory, AFailedAllocationEndsWithAMessageAndWritesNothing)
+// A data file t.dat of `elements` elements, each with a nested list of `values` one-field
+// elements: a tree far bigger than its file. Returns the file's bytes.
+std::string WriteNestedSet(TempDataSet& set, int elements, int values)
 {
-#ifdef _WIN32
-    GTEST_SKIP() << "not on Windows: the memory limit is set with ulimit -v in a POSIX shell";
-#endif
-    TempDataSet set;
     std::string data;
-    data.reserve(40u << 20);
-    for (int i = 0; i < 2000; ++i) {
+    data.reserve(static_cast<std::size_t>(elements) * (static_cast<std::size_t>(values) * 18 + 32));
+    for (int i = 0; i < elements; ++i) {
         data += "  " + std::to_string(i) + ";//id\r\n  s\r\n";
-        for (int k = 0; k < 1500; ++k)
+        for (int k = 0; k < values; ++k)
             data += "    a value;//v\r\n";
         data += "  f\r\n";
     }
@@ -35,6 +31,18 @@ TEST(CliMemory, AFailedAllocationEndsWithAMessageAndWritesNothing)
                               false));
     set.Program("files.cfg", CrLf({"t", "end_of_file;"}));
     set.Data("t.dat", data);
+    return data;
+}
+
+// Under a memory limit too small for the data, every command ends with the message and
+// exit status 2; a save writes nothing.
+TEST(CliMemory, AFailedAllocationEndsWithAMessageAndWritesNothing)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "not on Windows: the memory limit is set with ulimit -v in a POSIX shell";
+#endif
+    TempDataSet set;
+    const std::string data = WriteNestedSet(set, 2000, 1500);
     for (const std::string command : {"list 1", "save 1"}) {
         SCOPED_TRACE(command);
         // Enough address space to start, not enough for a tree of 3 million elements.
@@ -57,19 +65,7 @@ TEST(CliMemory, EveryLimitEndsWithTheMessageNeverWithAnAbort)
     GTEST_SKIP() << "not on Windows: the memory limit is set with ulimit -v in a POSIX shell";
 #endif
     TempDataSet set;
-    std::string data;
-    for (int i = 0; i < 200; ++i) {
-        data += "  " + std::to_string(i) + ";//id\r\n  s\r\n";
-        for (int k = 0; k < 1000; ++k)
-            data += "    a value;//v\r\n";
-        data += "  f\r\n";
-    }
-    data += "e\r\n";
-    set.Program("t.cfg", CrLf({"h t.dat end=e", "int id", "begin_struct l start=s end=f", "str v", "end_struct",
-                               "end_struct"},
-                              false));
-    set.Program("files.cfg", CrLf({"t", "end_of_file;"}));
-    set.Data("t.dat", data);
+    const std::string data = WriteNestedSet(set, 200, 1000);
     std::vector<int> limitsKb;
     for (int kb = 3000; kb <= 12000; kb += 50)
         limitsKb.push_back(kb);
