@@ -1,6 +1,6 @@
 #include "data/log_file.h"
 
-#include <charconv>
+#include "text/append_number.h"
 
 namespace quelmar {
 
@@ -20,9 +20,7 @@ void LogFile::close()
 
 LogFile& LogFile::operator<<(std::int64_t number)
 {
-    char digits[24];
-    const auto done = std::to_chars(digits, digits + sizeof digits, number);
-    return *this << std::string_view(digits, static_cast<std::size_t>(done.ptr - digits));
+    return *this << DecimalText(number).view();
 }
 
 void LogFile::write()

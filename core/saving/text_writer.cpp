@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <future>
 #include <system_error>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "data/data_reader.h"
 #include "saving/read_back.h"
 #include "saving/writer.h"
+#include "text/append_number.h"
 #include "text/numeric.h"
 #include "text/parser.h"
 
@@ -276,9 +276,8 @@ void TextWriter::blockLines(const clsStructure& St, bool startWritten, const Blo
         check_->Incomplete = true;
     checkForm(St, form);
     if (form.Lista) {
-        char digits[24];
-        const auto written = std::to_chars(digits, digits + sizeof digits, St.SubStructs.Count());
-        const std::string_view count(digits, static_cast<std::size_t>(written.ptr - digits));
+        const DecimalText digits(static_cast<long long>(St.SubStructs.Count()));
+        const std::string_view count = digits.view();
         // The count is the block's start line when it has no start marker.
         const std::string_view read = St.BlockStartStr().empty() ? source(St.StartLine()) : std::string_view();
         if (read.empty())

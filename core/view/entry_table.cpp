@@ -110,11 +110,7 @@ struct ViewLimit {
     const std::set<std::string>* shownWhole = nullptr;
 };
 
-std::size_t numberLength(long long n)
-{
-    char buf[kNumber];
-    return static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, n).ptr - buf);
-}
+std::size_t numberLength(long long n) { return DecimalText(n).view().size(); }
 
 // About the bytes appendTable writes for St, from the counts of rows alone (a field's
 // values are not looked at), so that the page is made room for once. A long list is judged
