@@ -11,7 +11,6 @@ namespace quelmar {
 namespace {
 constexpr std::size_t kCacheLimit = 20000;
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Text between the first and the last character; a lone quote yields nothing.
 std::string inner(const std::string& t) { return t.size() >= 2 ? t.substr(1, t.size() - 2) : std::string(); }
@@ -24,7 +23,7 @@ bool EqualsNoCase(std::string_view a, std::string_view b)
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i]))
+        if (LowerAscii(a[i]) != LowerAscii(b[i]))
             return false;
     return true;
 }
@@ -33,7 +32,7 @@ std::string ToLower(std::string_view text)
 {
     std::string out(text);
     for (auto& c : out)
-        c = lower(c);
+        c = LowerAscii(c);
     return out;
 }
 

@@ -141,6 +141,9 @@ std::string StripComment(std::string_view line);
 // The same as a view into `line`.
 std::string_view StripCommentView(std::string_view line);
 
+// Letter case, as every comparison of names and keywords sees it: A to Z only, every other
+// byte (those above 127 included) as it is.
+inline char LowerAscii(char c) noexcept { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 bool EqualsNoCase(std::string_view a, std::string_view b);
 std::string ToLower(std::string_view text);
 bool ContainsNoCase(std::string_view text, std::string_view what);

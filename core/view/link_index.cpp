@@ -8,13 +8,12 @@
 namespace quelmar {
 
 namespace {
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 void assignLower(std::string& out, std::string_view text)
 {
     out.assign(text);
     for (auto& c : out)
-        c = lower(c);
+        c = LowerAscii(c);
 }
 } // namespace
 

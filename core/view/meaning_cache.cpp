@@ -9,15 +9,13 @@ namespace {
 
 constexpr std::size_t kListed = 16;  // definitions looked up in the list before the table
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // EqualsNoCase(name, key) for a name already in lower case.
 bool equalsLower(const std::string& lowerName, std::string_view key)
 {
     if (lowerName.size() != key.size())
         return false;
     for (std::size_t i = 0; i < key.size(); ++i)
-        if (lowerName[i] != lower(key[i]))
+        if (lowerName[i] != LowerAscii(key[i]))
             return false;
     return true;
 }

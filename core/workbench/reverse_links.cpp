@@ -7,6 +7,7 @@
 
 #include "app/context.h"
 #include "text/append_number.h"
+#include "text/parser.h"
 #include "view/link_index.h"
 #include "view/value_display.h"
 #include "workbench/workbench.h"
@@ -20,7 +21,7 @@ constexpr std::string_view kLinkPrefix = "link:";
 void appendLower(std::string& out, std::string_view text)
 {
     for (char c : text)
-        out.push_back((c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c);
+        out.push_back(LowerAscii(c));
 }
 
 bool inFiles(const AppContext& ctx, int F) { return F >= 1 && static_cast<std::size_t>(F) <= ctx.Files.Count(); }
