@@ -11,6 +11,7 @@
 #include "app/context.h"
 #include "app/level_guard.h"
 #include "messages.h"
+#include "text/text_hash.h"
 #include "view/link_index.h"
 #include "view/meaning_cache.h"
 #include "view/prefetch.h"
@@ -92,10 +93,6 @@ private:
         value = v;
         return true;
     }
-    struct TextHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
-    };
 
     std::size_t denseLimit_ = 0;
     std::vector<std::uint32_t> dense_;
@@ -144,7 +141,7 @@ private:
     int fileOf(std::string_view target)
     {
         for (const auto& [text, f] : recent_)
-            if (same(text, target))
+            if (target.compare(text) == 0)
                 return f;
         auto hit = files_.find(target);
         if (hit == files_.end()) {
@@ -157,15 +154,6 @@ private:
             recent_.emplace_back(hit->first, hit->second);
         return hit->second;
     }
-    static bool same(const std::string& a, std::string_view b)
-    {
-        if (a.size() != b.size())
-            return false;
-        for (std::size_t k = 0; k < b.size(); ++k)
-            if (a[k] != b[k])
-                return false;
-        return true;
-    }
 
     const IdTable& idsOf(int f)
     {
@@ -177,10 +165,6 @@ private:
         return *ids_[at];
     }
 
-    struct TextHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
-    };
 
     AppContext& ctx_;
     MeaningCache meanings_;  // ends where BrokenLinkText field by field would leave the tokenizer

@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "text/text_hash.h"
+
 namespace quelmar {
 
 struct AppContext;
@@ -28,11 +30,6 @@ public:
     static LinkIndex& Of(AppContext& ctx);
 
 private:
-    // Looks ids up by std::string_view without making a std::string of each.
-    struct TextHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
-    };
     struct FileIds {
         const clsStructure* Node = nullptr;
         std::size_t Count = 0;
