@@ -91,6 +91,10 @@ struct AppContext {
     std::vector<LoadedSource> LoadedSources;
     long EmptyElements = 0;                 // of the top-level block being read: elements that read no data line
     ProblemSink* Problems = nullptr;        // set while a full check collects every problem
+    // From how many bytes of data files a load reads files on threads of their own, each
+    // through a context of its own (loader.cpp); below it one thread is quicker.
+    std::uint64_t ReadAheadFrom = std::uint64_t(1) << 20;
+    int FilesReadAhead = 0;  // of the last load: data files kept as read on such a thread
 
     // Windows the core fills.
     frmSplash Splash;

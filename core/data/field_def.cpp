@@ -1,6 +1,7 @@
 #include "data/field_def.h"
 
 #include <functional>
+#include <new>
 #include <string_view>
 
 namespace quelmar {
@@ -25,24 +26,32 @@ std::size_t hashOf(const FieldDef& d) noexcept
 
 FieldDefs::Table::Table()
 {
-    defs.emplace_back();
-    index.push_back(&defs.back());
+    chunks[0].store(new FieldDef[kPerChunk], std::memory_order_release);
+    count = 1;  // number 0, the empty definition
 }
 
 std::uint32_t FieldDefs::Intern(const FieldDef& def)
 {
     Table& t = table();
-    if (def == *t.index[0])
+    if (def == At(0))
         return 0;
     const std::size_t h = hashOf(def);
+    const std::lock_guard<std::mutex> hold(t.lock);
     auto [from, to] = t.byHash.equal_range(h);
     for (auto it = from; it != to; ++it)
-        if (*t.index[it->second] == def)
+        if (At(it->second) == def)
             return it->second;
-    const auto number = static_cast<std::uint32_t>(t.index.size());
-    t.defs.push_back(def);
-    t.index.push_back(&t.defs.back());
+    const std::uint32_t number = t.count;
+    if (number >= kChunks * kPerChunk)
+        throw std::bad_alloc();
+    FieldDef* chunk = t.chunks[number >> kChunkBits].load(std::memory_order_relaxed);
+    if (!chunk) {
+        chunk = new FieldDef[kPerChunk];
+        t.chunks[number >> kChunkBits].store(chunk, std::memory_order_release);
+    }
+    chunk[number & (kPerChunk - 1)] = def;
     t.byHash.emplace(h, number);
+    ++t.count;
     return number;
 }
 

@@ -13,6 +13,11 @@ void LogFile::open(const std::string& path)
 
 void LogFile::close()
 {
+    if (inMemory_) {
+        inMemory_ = false;
+        pending_.clear();
+        return;
+    }
     write();
     if (out_.is_open())
         out_.close();

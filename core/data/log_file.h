@@ -19,14 +19,22 @@ public:
 
     // Opens the file anew, empty.
     void open(const std::string& path);
-    bool is_open() const { return out_.is_open(); }
+    // Collects the lines in memory only, for TakeText: the log of a data file read on a
+    // thread of its own, written into the load's log in the order of the file list.
+    void OpenInMemory()
+    {
+        close();
+        inMemory_ = true;
+    }
+    std::string TakeText() { return std::move(pending_); }
+    bool is_open() const { return inMemory_ || out_.is_open(); }
     void close();
 
     LogFile& operator<<(std::int64_t number);
     LogFile& operator<<(std::string_view text)
     {
         pending_.append(text);
-        if (pending_.size() >= kWriteAt)
+        if (pending_.size() >= kWriteAt && !inMemory_)
             write();
         return *this;
     }
@@ -37,6 +45,7 @@ private:
 
     std::ofstream out_;
     std::string pending_;
+    bool inMemory_ = false;
 };
 
 } // namespace quelmar

@@ -1,5 +1,9 @@
 #include "data/small_blocks.h"
 
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
 #include "platform/platform.h"
 
 namespace quelmar {
@@ -13,9 +17,16 @@ namespace {
 constexpr std::size_t kFirstChunk = 64 * 1024;
 constexpr std::size_t kLargeChunk = 2 * 1024 * 1024;
 
-} // namespace
+// A thread takes a chunk's memory in parts that grow from 4 KiB to 256 KiB: few locks for
+// a thread that reads a big file, little left unused by one that reads a small one.
+constexpr std::size_t kFirstPart = 4 * 1024;
+constexpr std::size_t kLargestPart = 256 * 1024;
 
-void* SmallBlocks::TakeChunk(std::size_t& size)
+// At most this many freed blocks go to a thread at a time, so that a thread reading a small
+// file does not sit on the whole of a freed tree while the others take new chunks.
+constexpr std::size_t kFreedBatch = 512;
+
+void* takeChunk(std::size_t& size)
 {
     void* chunk;
     if (size >= kLargeChunk) {
@@ -29,12 +40,105 @@ void* SmallBlocks::TakeChunk(std::size_t& size)
     return chunk;
 }
 
-void SmallBlocks::refill(SizeClass& c)
+} // namespace
+
+// What every thread shares: blocks freed and handed on, the rests of parts handed on, and
+// the newest chunk of each size.
+struct SmallBlocksShared {
+    struct Part {
+        unsigned char* next;
+        unsigned char* end;
+    };
+    struct Class {
+        void* free = nullptr;  // a list linked through each block's first word
+        void* last = nullptr;
+        std::vector<Part> spare;
+        unsigned char* next = nullptr;
+        unsigned char* end = nullptr;
+        std::size_t nextChunk = 0;
+    };
+    std::mutex lock;
+    Class classes[SmallBlocks::kLargest / 8];
+
+    static SmallBlocksShared& get()
+    {
+        // Never destroyed, as the pools of the threads.
+        static SmallBlocksShared* const instance = new SmallBlocksShared;
+        return *instance;
+    }
+};
+
+void* SmallBlocks::takeSlow(SizeClass& c, std::size_t index)
 {
-    std::size_t size = c.nextChunk;
-    c.next = static_cast<unsigned char*>(TakeChunk(size));
-    c.end = c.next + size;
-    c.nextChunk = size * 2;
+    const std::size_t size = (index + 1) * kStep;
+    SmallBlocksShared& shared = SmallBlocksShared::get();
+    const std::lock_guard<std::mutex> hold(shared.lock);
+    SmallBlocksShared::Class& g = shared.classes[index];
+
+    if (g.free) {
+        // A batch from the front of the list handed on; the first block is the one asked for.
+        auto* first = static_cast<FreeBlock*>(g.free);
+        FreeBlock* cut = first;
+        for (std::size_t n = 1; n < kFreedBatch && cut->next; ++n)
+            cut = cut->next;
+        g.free = cut->next;
+        if (!g.free)
+            g.last = nullptr;
+        cut->next = nullptr;
+        c.free = first->next;
+        c.last = c.free ? cut : nullptr;
+        return first;
+    }
+
+    if (!g.spare.empty()) {
+        c.next = g.spare.back().next;
+        c.end = g.spare.back().end;
+        g.spare.pop_back();
+    } else {
+        std::size_t part = std::max(c.nextPart, kFirstPart);
+        c.nextPart = std::min(part * 2, kLargestPart);
+        part = std::max(part - part % size, size);
+        if (static_cast<std::size_t>(g.end - g.next) < size) {
+            std::size_t chunk = g.nextChunk;
+            g.next = static_cast<unsigned char*>(takeChunk(chunk));
+            g.end = g.next + chunk;
+            g.nextChunk = chunk * 2;
+        }
+        const std::size_t left = static_cast<std::size_t>(g.end - g.next);
+        part = std::min(part, left - left % size);
+        c.next = g.next;
+        c.end = g.next + part;
+        g.next += part;
+    }
+    void* block = c.next;
+    c.next += size;
+    return block;
+}
+
+void SmallBlocks::ShareFreed() noexcept
+{
+    Pools& pools = mine();
+    SmallBlocksShared& shared = SmallBlocksShared::get();
+    const std::lock_guard<std::mutex> hold(shared.lock);
+    for (std::size_t index = 0; index < kClasses; ++index) {
+        SizeClass& c = pools.classes[index];
+        SmallBlocksShared::Class& g = shared.classes[index];
+        if (c.free) {
+            c.last->next = static_cast<FreeBlock*>(g.free);
+            if (!g.free)
+                g.last = c.last;
+            g.free = c.free;
+            c.free = c.last = nullptr;
+        }
+        if (static_cast<std::size_t>(c.end - c.next) >= (index + 1) * kStep) {
+            try {
+                g.spare.push_back({c.next, c.end});
+            } catch (...) {
+                continue;  // the rest stays with this thread
+            }
+        }
+        c.next = c.end = nullptr;
+    }
 }
 
 } // namespace quelmar

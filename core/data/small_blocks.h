@@ -5,13 +5,17 @@
 
 namespace quelmar {
 
-// Memory for the many small blocks of a tree: the fields of an element, the list of its
-// nested blocks, a long value, a block node's part. A data set holds close to a million of
-// them; the general heap would add its bookkeeping to each and spend more time on them
-// than the reader spends on the lines. Blocks of one size (in steps of 8 bytes, up to
+// Memory for the many small blocks of a tree: its nodes, the fields of an element, the list
+// of its nested blocks, a long value, a block node's part. A data set holds close to a
+// million of them; the general heap would add its bookkeeping to each and spend more time on
+// them than the reader spends on the lines. Blocks of one size (in steps of 8 bytes, up to
 // kLargest) come from chunks of that size; freed ones are used again for the next block of
-// that size. The chunks stay with the program, as the nodes' pool does. Larger blocks go to
-// the heap. One thread uses the tree, as everything else in the program: no locking.
+// that size. The chunks stay with the program. Larger blocks go to the heap.
+//
+// A load reads data files on threads of its own, so each thread takes and gives back its
+// blocks without a lock, from a part of a chunk it took under the lock. What a thread has
+// freed, and the unused rest of its part, go back to every thread when it calls ShareFreed
+// (a thread that ends its work, and the one that frees a tree before a load).
 class SmallBlocks {
 public:
     static constexpr std::size_t kLargest = 256;
@@ -20,14 +24,17 @@ public:
     {
         if (bytes == 0 || bytes > kLargest)
             return ::operator new(bytes == 0 ? 1 : bytes);
-        SizeClass& c = pools().classes[(bytes - 1) / kStep];
+        const std::size_t index = (bytes - 1) / kStep;
+        SizeClass& c = mine().classes[index];
         if (FreeBlock* b = c.free) {
             c.free = b->next;
+            if (!c.free)
+                c.last = nullptr;
             return b;
         }
-        const std::size_t size = ((bytes - 1) / kStep + 1) * kStep;
+        const std::size_t size = (index + 1) * kStep;
         if (static_cast<std::size_t>(c.end - c.next) < size)
-            refill(c);
+            return takeSlow(c, index);
         void* block = c.next;
         c.next += size;
         return block;
@@ -40,40 +47,45 @@ public:
             ::operator delete(block);
             return;
         }
-        SizeClass& c = pools().classes[(bytes - 1) / kStep];
+        SizeClass& c = mine().classes[(bytes - 1) / kStep];
         auto* b = static_cast<FreeBlock*>(block);
         b->next = c.free;
+        if (!c.free)
+            c.last = b;
         c.free = b;
     }
 
+    // Hands the blocks this thread has freed, and the unused rest of its parts of chunks, to
+    // whichever thread takes blocks next.
+    static void ShareFreed() noexcept;
+
 private:
     static constexpr std::size_t kStep = 8;
+    static constexpr std::size_t kClasses = kLargest / kStep;
 
     struct FreeBlock {
         FreeBlock* next;
     };
     struct SizeClass {
         FreeBlock* free = nullptr;
-        unsigned char* next = nullptr;  // the unused rest of the class's newest chunk
+        FreeBlock* last = nullptr;      // of the free list, so that it is handed on whole
+        unsigned char* next = nullptr;  // the unused rest of the thread's part of a chunk
         unsigned char* end = nullptr;
-        std::size_t nextChunk = 0;  // the size of its next chunk
+        std::size_t nextPart = 0;       // the size of the thread's next part
     };
     struct Pools {
-        SizeClass classes[kLargest / kStep];
+        SizeClass classes[kClasses];
     };
 
-    static Pools& pools() noexcept
+    static Pools& mine() noexcept
     {
         // Never destroyed: blocks may still be given back while static objects are torn down.
-        static Pools* const instance = new Pools;
-        return *instance;
+        static thread_local Pools* pools = nullptr;
+        if (!pools)
+            pools = new Pools;
+        return *pools;
     }
-    static void refill(SizeClass& c);
-
-public:
-    // A chunk of about `size` bytes for a pool of equal blocks, never given back; `size`
-    // becomes what it holds. The nodes' pool takes its chunks here too.
-    static void* TakeChunk(std::size_t& size);
+    static void* takeSlow(SizeClass& c, std::size_t index);
 };
 
 } // namespace quelmar

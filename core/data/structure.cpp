@@ -4,55 +4,6 @@
 
 namespace quelmar {
 
-namespace {
-
-// One thread uses the tree, as everything else in the program: no locking.
-class NodePool {
-public:
-    void* take()
-    {
-        if (!free_) {
-            if (next_ == end_) {
-                std::size_t size = chunkBytes_;
-                auto* chunk = static_cast<Slot*>(SmallBlocks::TakeChunk(size));
-                next_ = chunk;
-                end_ = chunk + size / sizeof(Slot);
-                chunkBytes_ = size * 2;
-            }
-            return next_++;
-        }
-        Slot* slot = free_;
-        free_ = slot->next;
-        return slot;
-    }
-    void give(void* node) noexcept
-    {
-        Slot* slot = static_cast<Slot*>(node);
-        slot->next = free_;
-        free_ = slot;
-    }
-
-private:
-    union Slot {
-        Slot* next;
-        alignas(clsStructure) unsigned char bytes[sizeof(clsStructure)];
-    };
-
-    Slot* next_ = nullptr;  // the unused rest of the newest chunk
-    Slot* end_ = nullptr;
-    std::size_t chunkBytes_ = 0;
-    Slot* free_ = nullptr;
-};
-
-NodePool& pool()
-{
-    // Never destroyed: nodes may still be freed while static objects are torn down.
-    static NodePool* const instance = new NodePool;
-    return *instance;
-}
-
-} // namespace
-
 void KeepReadOrder(clsStructure& E, std::string_view order)
 {
     // The writer's usual order: fields without write_after_lists, the nested blocks, the
@@ -105,20 +56,13 @@ std::uint32_t FirstSourceLine(const clsStructure& node)
 
 void* clsStructure::operator new(std::size_t size)
 {
-    if (size != sizeof(clsStructure))
-        return ::operator new(size);
-    return pool().take();
+    // Nodes are small blocks as the rest: a data set holds hundreds of thousands of them.
+    return SmallBlocks::Take(size);
 }
 
 void clsStructure::operator delete(void* node, std::size_t size) noexcept
 {
-    if (!node)
-        return;
-    if (size != sizeof(clsStructure)) {
-        ::operator delete(node);
-        return;
-    }
-    pool().give(node);
+    SmallBlocks::Give(node, size);
 }
 
 } // namespace quelmar

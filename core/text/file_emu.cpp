@@ -25,10 +25,11 @@ std::vector<std::string> splitAt(const std::string& text, const std::string& sep
 } // namespace
 
 namespace {
-// Every new buffer starts on the same empty lines; changing them copies them first.
+// Every new buffer starts on the same empty lines; changing them copies them first. One
+// store per thread: reading a block through lines notes things in their store.
 const std::shared_ptr<const clsFileEmu::Store>& emptyStore()
 {
-    static const std::shared_ptr<const clsFileEmu::Store> empty = clsFileEmu::MakeStore({}, true);
+    static thread_local const std::shared_ptr<const clsFileEmu::Store> empty = clsFileEmu::MakeStore({}, true);
     return empty;
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "text/parser.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/platform.h"
 #include "text/file_emu.h"
@@ -207,12 +208,38 @@ std::string modParser::replaceVars(const std::string& text, std::size_t& budget)
     return result;
 }
 
+namespace {
+
+// Versions are unique among all tokenizers: a plan made under one tokenizer's version holds
+// for another tokenizer exactly when that one took the same state over (ContinueFrom).
+std::uint64_t nextVarsVersion()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+} // namespace
+
+void modParser::ContinueFrom(const modParser& other)
+{
+    line_ = other.line_;
+    commandCleared_ = other.commandCleared_;
+    datesCurrent_ = other.datesCurrent_;
+    varNames_ = other.varNames_;
+    varValues_ = other.varValues_;
+    varsVersion_ = other.varsVersion_;
+    growthLeft_ = other.growthLeft_;
+    shownTime_ = other.shownTime_;
+    date_ = other.date_;
+    time_ = other.time_;
+}
+
 void modParser::RestoreVars(std::vector<std::string> names, std::vector<std::string> values)
 {
     varNames_ = std::move(names);
     varValues_ = std::move(values);
     varValues_.resize(varNames_.size());
-    ++varsVersion_;
+    varsVersion_ = nextVarsVersion();
 }
 
 void modParser::SetVar(const std::string& name, const std::string& value)
@@ -221,7 +248,7 @@ void modParser::SetVar(const std::string& name, const std::string& value)
         if (EqualsNoCase(varNames_[v], name)) {
             if (varValues_[v] != value) {
                 varValues_[v] = value;
-                ++varsVersion_;
+                varsVersion_ = nextVarsVersion();
             }
             if (v < 2)
                 datesCurrent_ = false;
@@ -230,7 +257,7 @@ void modParser::SetVar(const std::string& name, const std::string& value)
     }
     varNames_.push_back(name);
     varValues_.push_back(value);
-    ++varsVersion_;
+    varsVersion_ = nextVarsVersion();
 }
 
 void modParser::refreshDateAndTime()
@@ -251,12 +278,12 @@ void modParser::refreshDateAndTime()
     if (varNames_.empty()) {
         varNames_ = {"Datum", "Zeit"};
         varValues_ = {date_, time_};
-        ++varsVersion_;
+        varsVersion_ = nextVarsVersion();
     } else if (varValues_[0] != date_ || varValues_[1] != time_) {
         // "Datum" and "Zeit" are always the first two variables.
         varValues_[0] = date_;
         varValues_[1] = time_;
-        ++varsVersion_;
+        varsVersion_ = nextVarsVersion();
     }
     datesCurrent_ = true;
 }

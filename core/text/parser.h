@@ -88,6 +88,9 @@ public:
     void SetVar(const std::string& name, const std::string& value);
     // Puts back variables saved from VarNames and VarValues.
     void RestoreVars(std::vector<std::string> names, std::vector<std::string> values);
+    // Goes on from where `other` stopped: its last line, its variables and their version, as
+    // if this tokenizer had read what `other` read (a data file read on another thread).
+    void ContinueFrom(const modParser& other);
 
     // Moves on whenever a variable's name or value changes, "Datum" and "Zeit" brought up to
     // the clock first: a line with a reference tokenizes the same way while it stays.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <ostream>
 #include <string>
@@ -11,7 +12,8 @@ namespace quelmar {
 // (a field's name, type, definition line, flags...) are the same for every element read
 // through that line; holding them as one shared text keeps a data set of hundreds of
 // thousands of elements small. Assigning a new text never changes the other holders.
-// The count is not atomic: the whole program runs on one thread.
+// The count is atomic: a load reads data files on threads of its own, and the texts of a
+// definition (the field types, say) are held by the trees of every thread.
 class SharedText {
 public:
     SharedText() noexcept = default;
@@ -64,7 +66,7 @@ public:
 
 private:
     struct Rep {
-        std::size_t refs;
+        std::atomic<std::size_t> refs;
         std::string text;
     };
     static Rep* make(std::string_view text) { return text.empty() ? nullptr : new Rep{1, std::string(text)}; }
@@ -76,11 +78,11 @@ private:
     void retain() noexcept
     {
         if (rep_)
-            ++rep_->refs;
+            rep_->refs.fetch_add(1, std::memory_order_relaxed);
     }
     void release() noexcept
     {
-        if (rep_ && --rep_->refs == 0)
+        if (rep_ && rep_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
             delete rep_;
         rep_ = nullptr;
     }
