@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -66,17 +67,25 @@ double cpuSeconds()
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 double wallSeconds() { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); }
+// The processor time of every thread of the process: what a load on several threads costs.
+double processSecondsUsed()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
-// Work that waits for the disk (the save and its parts, the writes) is timed by the wall
-// clock, the rest by processor time.
-enum class Timer { Cpu, Wall };
+// Work that waits for the disk (the save and its parts, the writes) or for other threads
+// (the load, which reads files on threads of their own) is timed by the wall clock, the
+// rest by the processor time of the thread.
+enum class Timer { Cpu, Wall, Process };
 
 // The fastest of `repeat` runs: the run least disturbed by the rest of the machine.
 // `after` runs untimed after each run (to free what the run built).
 double bestOf(int repeat, const std::function<void()>& run, const std::function<void()>& after = {},
               Timer timer = Timer::Cpu)
 {
-    const auto now = timer == Timer::Cpu ? cpuSeconds : wallSeconds;
+    const auto now = timer == Timer::Cpu ? cpuSeconds : timer == Timer::Wall ? wallSeconds : processSecondsUsed;
     double best = 1e100;
     for (int i = 0; i < repeat; ++i) {
         const double t0 = now();
@@ -111,9 +120,12 @@ struct Loaded {
     bool Missing = false;
 };
 
-std::unique_ptr<Loaded> load(const std::string& programDir, const std::string& dataDir, bool check)
+std::unique_ptr<Loaded> load(const std::string& programDir, const std::string& dataDir, bool check,
+                             bool oneThread = false)
 {
     auto l = std::make_unique<Loaded>();
+    if (oneThread)
+        l->Ctx.ReadAheadFrom = std::numeric_limits<std::uint64_t>::max();
     l->Ctx.ProgramDir = programDir;
     l->Ctx.DataPath = dataDir;
     l->Ctx.StyleFile = "default.css";
@@ -290,6 +302,7 @@ int childGetlineScan(const std::string& programDir, const std::string& dataDir)
 struct Result {
     long long Lines = 0, Bytes = 0;
     double RawScan = 0, Load = 0, CheckLoad = 0;
+    double LoadOneThread = 0, LoadProcessor = 0, CheckLoadOneThread = 0;
     PeakMemory Memory;
     double PageTypical = 0;
     std::size_t PageTypicalBytes = 0;
@@ -326,35 +339,46 @@ Result measure(const std::string& self, long long lines, const std::string& root
 
     // Baseline: every line of the same files through the same reader, nothing done with it.
     long long scanned = 0;
-    r.RawScan = bestOf(repeat, [&] {
-        scanned = 0;
-        std::string line;
-        for (const auto& name : names) {
-            DataFileReader reader;
-            if (!reader.Open(dataDir + "/" + name + ".dat"))
-                continue;
-            while (reader.ReadLine(line))
-                ++scanned;
-        }
-    });
+    r.RawScan = bestOf(
+        repeat,
+        [&] {
+            scanned = 0;
+            std::string line;
+            for (const auto& name : names) {
+                DataFileReader reader;
+                if (!reader.Open(dataDir + "/" + name + ".dat"))
+                    continue;
+                while (reader.ReadLine(line))
+                    ++scanned;
+            }
+        },
+        {}, Timer::Wall);
     if (scanned != set.Lines)
         r.Problems.push_back("the raw scan read " + std::to_string(scanned) + " lines");
 
     r.Memory = measurePeak(self, programDir, dataDir);
 
     std::unique_ptr<Loaded> kept;
+    r.LoadOneThread = bestOf(
+        repeat, [&] { kept = load(programDir, dataDir, false, true); }, [&] { kept.reset(); }, Timer::Wall);
+    kept.reset();
+    r.LoadProcessor = bestOf(
+        repeat, [&] { kept = load(programDir, dataDir, false); }, [&] { kept.reset(); }, Timer::Process);
+    kept.reset();
     r.Load = bestOf(
-        repeat, [&] { kept = load(programDir, dataDir, false); }, [&] { kept.reset(); });
+        repeat, [&] { kept = load(programDir, dataDir, false); }, [&] { kept.reset(); }, Timer::Wall);
     std::unique_ptr<Loaded> checked;
-    r.CheckLoad = bestOf(
-        repeat,
-        [&] {
-            checked = load(programDir, dataDir, true);
-            if (checked->UI.Boxes != 1 || checked->Ctx.ReadFailures != 0)
-                r.Problems.push_back("the syntax check did not pass cleanly");
-        },
-        [&] { checked.reset(); });
-    checked.reset();
+    for (const bool oneThread : {true, false}) {
+        (oneThread ? r.CheckLoadOneThread : r.CheckLoad) = bestOf(
+            repeat,
+            [&] {
+                checked = load(programDir, dataDir, true, oneThread);
+                if (checked->UI.Boxes != 1 || checked->Ctx.ReadFailures != 0)
+                    r.Problems.push_back("the syntax check did not pass cleanly");
+            },
+            [&] { checked.reset(); }, Timer::Wall);
+        checked.reset();
+    }
 
     AppContext& ctx = kept->Ctx;
     if (kept->Missing || ctx.ReadFailures != 0 || kept->UI.Boxes != 0) {
@@ -394,7 +418,7 @@ Result measure(const std::string& self, long long lines, const std::string& root
             full = bench::RunFullCheckToNowhere(programDir, dataDir);
             r.FullCheckProblems = bench::ProblemsOf(*full);
         },
-        [&] { full.reset(); });
+        [&] { full.reset(); }, Timer::Wall);
     full.reset();
     if (r.FullCheckProblems != r.Broken)
         r.Problems.push_back("the full check reported " + std::to_string(r.FullCheckProblems) + " problems");
@@ -505,9 +529,12 @@ void printTable(const std::vector<long long>& sizes, const std::vector<Result>& 
         {"data bytes (MB)", [](const Result& r) { return fixed(r.Bytes / 1e6, 1); }, "", {}},
         {"raw line scan (ms)", [](const Result& r) { return ms(r.RawScan); }, "", {}},
         {"load (ms)", [](const Result& r) { return ms(r.Load); }, "", {}},
+        {"  on one thread (ms)", [](const Result& r) { return ms(r.LoadOneThread); }, "", {}},
+        {"  processor time of every thread (ms)", [](const Result& r) { return ms(r.LoadProcessor); }, "", {}},
         {"load / raw scan", [](const Result& r) { return ratio(r.Load, r.RawScan); }, "<= 2",
          [](const Result& r) { return r.Load <= 2 * r.RawScan; }},
         {"syntax-check load (ms)", [](const Result& r) { return ms(r.CheckLoad); }, "", {}},
+        {"  on one thread (ms)", [](const Result& r) { return ms(r.CheckLoadOneThread); }, "", {}},
         {"syntax-check load / raw scan", [](const Result& r) { return ratio(r.CheckLoad, r.RawScan); }, "<= 3",
          [](const Result& r) { return r.CheckLoad <= 3 * r.RawScan; }},
         {"peak RSS after load, VmHWM (MB)", [](const Result& r) { return fixed(r.Memory.PeakKb / 1024.0, 1); },
@@ -688,9 +715,10 @@ int main(int argc, char** argv)
     if ((args.size() == 4 || args.size() == 5) && args[0] == "--views")
         return childViews(args[1], args[2], args[3], args.size() == 5 ? args[4] : "");
     // For a profiler: the same load again and again in one process, as the table's load.
-    if (args.size() == 4 && (args[0] == "--loads" || args[0] == "--check-loads")) {
+    // For a profile: PROGRAM DATA COUNT [one-thread].
+    if ((args.size() == 4 || args.size() == 5) && (args[0] == "--loads" || args[0] == "--check-loads")) {
         for (int i = std::atoi(args[3].c_str()); i > 0; --i)
-            load(args[1], args[2], args[0] == "--check-loads");
+            load(args[1], args[2], args[0] == "--check-loads", args.size() == 5 && args[4] == "one-thread");
         return 0;
     }
 

@@ -506,7 +506,7 @@ void keepAwayReading(AppContext& ctx, AwayReading& r)
     LoadedSource source{r.Name, ctx.Parser.VarNames(), ctx.Parser.VarValues(), {}, {}, r.DefText};
     const std::size_t firstNode = ctx.Files.Count();
     if (ctx.LoadLog.is_open())
-        ctx.LoadLog << std::string_view(away.LoadLog.TakeText());
+        away.LoadLog.WriteInto(ctx.LoadLog);
     for (NodePtr& node : away.Files)
         ctx.Files.Add(std::move(node));
     away.Files.Clear();

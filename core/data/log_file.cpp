@@ -15,12 +15,23 @@ void LogFile::close()
 {
     if (inMemory_) {
         inMemory_ = false;
-        pending_.clear();
+        noted_.clear();
         return;
     }
     write();
     if (out_.is_open())
         out_.close();
+}
+
+void LogFile::WriteInto(LogFile& to)
+{
+    for (const Noted& b : noted_) {
+        if (b.LinesBefore == kPlainText)
+            to << std::string_view(b.Header);
+        else
+            to.BlockRead(b.LinesBefore, b.Header);
+    }
+    std::vector<Noted>().swap(noted_);
 }
 
 LogFile& LogFile::operator<<(std::int64_t number)

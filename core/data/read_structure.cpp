@@ -342,10 +342,8 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
     B->Block().BlockCommand = header;
     p.ParseLine(header.str());
 
-    if (ctx_.LoadLog.is_open()) {
-        const std::int64_t readSoFar = ctx_.Reader ? ctx_.Reader->LineNumber() - 1 : 0;
-        ctx_.LoadLog << readSoFar << "  " << header.str() << "\r\n";
-    }
+    if (ctx_.LoadLog.is_open())
+        ctx_.LoadLog.BlockRead(ctx_.Reader ? ctx_.Reader->LineNumber() - 1 : 0, header);
 
     if (p.Current().HasSpecial)
         B->Block().Specials = p.Current().Special;

@@ -17,14 +17,10 @@ namespace {
 constexpr std::size_t kFirstChunk = 64 * 1024;
 constexpr std::size_t kLargeChunk = 2 * 1024 * 1024;
 
-// A thread takes a chunk's memory in parts that grow from 4 KiB to 256 KiB: few locks for
+// A thread takes a chunk's memory in parts that grow from 4 KiB to 64 KiB: few locks for
 // a thread that reads a big file, little left unused by one that reads a small one.
 constexpr std::size_t kFirstPart = 4 * 1024;
-constexpr std::size_t kLargestPart = 256 * 1024;
-
-// At most this many freed blocks go to a thread at a time, so that a thread reading a small
-// file does not sit on the whole of a freed tree while the others take new chunks.
-constexpr std::size_t kFreedBatch = 512;
+constexpr std::size_t kLargestPart = 64 * 1024;
 
 void* takeChunk(std::size_t& size)
 {
@@ -50,8 +46,7 @@ struct SmallBlocksShared {
         unsigned char* end;
     };
     struct Class {
-        void* free = nullptr;  // a list linked through each block's first word
-        void* last = nullptr;
+        void* runs = nullptr;  // runs of freed blocks handed on, linked as a thread's runs
         std::vector<Part> spare;
         unsigned char* next = nullptr;
         unsigned char* end = nullptr;
@@ -75,19 +70,14 @@ void* SmallBlocks::takeSlow(SizeClass& c, std::size_t index)
     const std::lock_guard<std::mutex> hold(shared.lock);
     SmallBlocksShared::Class& g = shared.classes[index];
 
-    if (g.free) {
-        // A batch from the front of the list handed on; the first block is the one asked for.
-        auto* first = static_cast<FreeBlock*>(g.free);
-        FreeBlock* cut = first;
-        for (std::size_t n = 1; n < kFreedBatch && cut->next; ++n)
-            cut = cut->next;
-        g.free = cut->next;
-        if (!g.free)
-            g.last = nullptr;
-        cut->next = nullptr;
-        c.free = first->next;
-        c.last = c.free ? cut : nullptr;
-        return first;
+    if (g.runs) {
+        // A run of freed blocks handed on (a run at a time: a thread reading a small file
+        // does not sit on the whole of a freed tree while the others take new chunks).
+        auto* run = static_cast<FreeBlock*>(g.runs);
+        g.runs = run->nextRun;
+        c.free = run->next;
+        c.freeCount = 0;
+        return run;
     }
 
     if (!g.spare.empty()) {
@@ -123,12 +113,21 @@ void SmallBlocks::ShareFreed() noexcept
     for (std::size_t index = 0; index < kClasses; ++index) {
         SizeClass& c = pools.classes[index];
         SmallBlocksShared::Class& g = shared.classes[index];
-        if (c.free) {
-            c.last->next = static_cast<FreeBlock*>(g.free);
-            if (!g.free)
-                g.last = c.last;
-            g.free = c.free;
-            c.free = c.last = nullptr;
+        // Blocks of 8 bytes stay with the thread that freed them: they have no room for the
+        // link of runs, and a tree holds few of them.
+        if (index > 0) {
+            if (c.free) {
+                c.free->nextRun = c.full;
+                c.full = c.free;
+                c.free = nullptr;
+                c.freeCount = 0;
+            }
+            while (c.full) {
+                FreeBlock* run = c.full;
+                c.full = run->nextRun;
+                run->nextRun = static_cast<FreeBlock*>(g.runs);
+                g.runs = run;
+            }
         }
         if (static_cast<std::size_t>(c.end - c.next) >= (index + 1) * kStep) {
             try {

@@ -26,10 +26,15 @@ public:
             return ::operator new(bytes == 0 ? 1 : bytes);
         const std::size_t index = (bytes - 1) / kStep;
         SizeClass& c = mine().classes[index];
+        if (!c.free && c.full) {
+            c.free = c.full;
+            c.full = c.full->nextRun;
+            c.freeCount = 0;  // a run taken whole is never closed again
+        }
         if (FreeBlock* b = c.free) {
             c.free = b->next;
-            if (!c.free)
-                c.last = nullptr;
+            if (c.freeCount)
+                --c.freeCount;
             return b;
         }
         const std::size_t size = (index + 1) * kStep;
@@ -47,12 +52,19 @@ public:
             ::operator delete(block);
             return;
         }
-        SizeClass& c = mine().classes[(bytes - 1) / kStep];
+        const std::size_t index = (bytes - 1) / kStep;
+        SizeClass& c = mine().classes[index];
         auto* b = static_cast<FreeBlock*>(block);
         b->next = c.free;
-        if (!c.free)
-            c.last = b;
         c.free = b;
+        // Freed blocks are kept in runs of kRun, so that another thread takes a run at a time
+        // without walking the blocks. A block of 8 bytes has no room for the link of runs.
+        if (index > 0 && ++c.freeCount == kRun) {
+            b->nextRun = c.full;
+            c.full = b;
+            c.free = nullptr;
+            c.freeCount = 0;
+        }
     }
 
     // Hands the blocks this thread has freed, and the unused rest of its parts of chunks, to
@@ -63,12 +75,16 @@ private:
     static constexpr std::size_t kStep = 8;
     static constexpr std::size_t kClasses = kLargest / kStep;
 
+    static constexpr std::size_t kRun = 512;
+
     struct FreeBlock {
         FreeBlock* next;
+        FreeBlock* nextRun;  // of the first block of a run (blocks of 16 bytes and more)
     };
     struct SizeClass {
-        FreeBlock* free = nullptr;
-        FreeBlock* last = nullptr;      // of the free list, so that it is handed on whole
+        FreeBlock* free = nullptr;  // the run being filled or emptied
+        std::size_t freeCount = 0;  // blocks given to it since it was begun; 0 when taken whole
+        FreeBlock* full = nullptr;  // runs of kRun blocks, linked through nextRun
         unsigned char* next = nullptr;  // the unused rest of the thread's part of a chunk
         unsigned char* end = nullptr;
         std::size_t nextPart = 0;       // the size of the thread's next part
