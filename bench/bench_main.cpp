@@ -358,6 +358,8 @@ Result measure(const std::string& self, long long lines, const std::string& root
 
     r.Memory = measurePeak(self, programDir, dataDir);
 
+    // Every load is timed with no other tree in memory, as a load after start-up or a reload
+    // finds it: the tree of the load before is freed first (`after`).
     std::unique_ptr<Loaded> kept;
     r.LoadOneThread = bestOf(
         repeat, [&] { kept = load(programDir, dataDir, false, true); }, [&] { kept.reset(); }, Timer::Wall);
@@ -367,6 +369,7 @@ Result measure(const std::string& self, long long lines, const std::string& root
     kept.reset();
     r.Load = bestOf(
         repeat, [&] { kept = load(programDir, dataDir, false); }, [&] { kept.reset(); }, Timer::Wall);
+    kept.reset();
     std::unique_ptr<Loaded> checked;
     for (const bool oneThread : {true, false}) {
         (oneThread ? r.CheckLoadOneThread : r.CheckLoad) = bestOf(
@@ -379,6 +382,18 @@ Result measure(const std::string& self, long long lines, const std::string& root
             [&] { checked.reset(); }, Timer::Wall);
         checked.reset();
     }
+    // The full check (check-all) loads the set itself, checks every line and every link.
+    bench::FullCheckRunPtr full;
+    r.FullCheck = bestOf(
+        repeat,
+        [&] {
+            full = bench::RunFullCheckToNowhere(programDir, dataDir);
+            r.FullCheckProblems = bench::ProblemsOf(*full);
+        },
+        [&] { full.reset(); }, Timer::Wall);
+    full.reset();
+
+    kept = load(programDir, dataDir, false);
 
     AppContext& ctx = kept->Ctx;
     if (kept->Missing || ctx.ReadFailures != 0 || kept->UI.Boxes != 0) {
@@ -410,16 +425,6 @@ Result measure(const std::string& self, long long lines, const std::string& root
     r.LinkCheck = bestOf(repeat, [&] { r.Reported = menCheckLinks(ctx); });
     r.Work = bench::MeasureWorkbench(ctx, set.WorldMapName, [&](const std::function<void()>& run) { return bestOf(repeat, run); });
 
-    // The full check (check-all) loads the set itself, checks every line and every link.
-    bench::FullCheckRunPtr full;
-    r.FullCheck = bestOf(
-        repeat,
-        [&] {
-            full = bench::RunFullCheckToNowhere(programDir, dataDir);
-            r.FullCheckProblems = bench::ProblemsOf(*full);
-        },
-        [&] { full.reset(); }, Timer::Wall);
-    full.reset();
     if (r.FullCheckProblems != r.Broken)
         r.Problems.push_back("the full check reported " + std::to_string(r.FullCheckProblems) + " problems");
 
@@ -714,8 +719,8 @@ int main(int argc, char** argv)
         return childGetlineScan(args[1], args[2]);
     if ((args.size() == 4 || args.size() == 5) && args[0] == "--views")
         return childViews(args[1], args[2], args[3], args.size() == 5 ? args[4] : "");
-    // For a profiler: the same load again and again in one process, as the table's load.
-    // For a profile: PROGRAM DATA COUNT [one-thread].
+    // For a profiler: the same load again and again in one process, as the table's load
+    // (PROGRAM DATA COUNT [one-thread]).
     if ((args.size() == 4 || args.size() == 5) && (args[0] == "--loads" || args[0] == "--check-loads")) {
         for (int i = std::atoi(args[3].c_str()); i > 0; --i)
             load(args[1], args[2], args[0] == "--check-loads", args.size() == 5 && args[4] == "one-thread");

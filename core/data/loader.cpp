@@ -425,7 +425,8 @@ private:
         std::stable_sort(order_.begin(), order_.end(),
                          [](const AwayReading* a, const AwayReading* b) { return a->Bytes > b->Bytes; });
         // What the tree before this load left freed is there for the threads to take.
-        SmallBlocks::ShareFreed();
+        if (!SmallBlocks::StartAfreshIfUnused())
+            SmallBlocks::ShareFreed();
         next_ = 0;
         const std::size_t threads = std::min<std::size_t>({order_.size(), cores, kMostThreads});
         try {
@@ -539,6 +540,8 @@ bool LoadAllFiles(AppContext& ctx)
     }
     // Every edit and its undo belong to the tree they were made on.
     ctx.History->Clear();
+    // With no tree left anywhere, the new one is laid out as in a fresh program.
+    SmallBlocks::StartAfreshIfUnused();
     ++ctx.LoadGeneration;
     ctx.ReadFailures = 0;
     ctx.FilesReadAhead = 0;

@@ -1,6 +1,7 @@
 #include "data/small_blocks.h"
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -48,12 +49,15 @@ struct SmallBlocksShared {
     struct Class {
         void* runs = nullptr;  // runs of freed blocks handed on, linked as a thread's runs
         std::vector<Part> spare;
+        std::vector<Part> chunks;  // every chunk of the size, in the order taken
+        std::size_t reused = 0;    // chunks handed out again since the pools started afresh
         unsigned char* next = nullptr;
         unsigned char* end = nullptr;
         std::size_t nextChunk = 0;
     };
     std::mutex lock;
     Class classes[SmallBlocks::kLargest / 8];
+    std::vector<void*> threads;  // the pools of every thread that ever took a block
 
     static SmallBlocksShared& get()
     {
@@ -89,10 +93,22 @@ void* SmallBlocks::takeSlow(SizeClass& c, std::size_t index)
         c.nextPart = std::min(part * 2, kLargestPart);
         part = std::max(part - part % size, size);
         if (static_cast<std::size_t>(g.end - g.next) < size) {
-            std::size_t chunk = g.nextChunk;
-            g.next = static_cast<unsigned char*>(takeChunk(chunk));
-            g.end = g.next + chunk;
-            g.nextChunk = chunk * 2;
+            if (g.reused < g.chunks.size()) {
+                g.next = g.chunks[g.reused].next;
+                g.end = g.chunks[g.reused].end;
+                ++g.reused;
+            } else {
+                std::size_t chunk = g.nextChunk;
+                g.next = static_cast<unsigned char*>(takeChunk(chunk));
+                g.end = g.next + chunk;
+                g.nextChunk = chunk * 2;
+                try {
+                    g.chunks.push_back({g.next, g.end});
+                    g.reused = g.chunks.size();
+                } catch (...) {
+                    // Not handed out again after a fresh start; it serves until then.
+                }
+            }
         }
         const std::size_t left = static_cast<std::size_t>(g.end - g.next);
         part = std::min(part, left - left % size);
@@ -105,9 +121,41 @@ void* SmallBlocks::takeSlow(SizeClass& c, std::size_t index)
     return block;
 }
 
+SmallBlocks::Pools* SmallBlocks::makePools()
+{
+    auto pools = std::make_unique<Pools>();
+    SmallBlocksShared& shared = SmallBlocksShared::get();
+    const std::lock_guard<std::mutex> hold(shared.lock);
+    shared.threads.push_back(pools.get());
+    return pools.release();
+}
+
+bool SmallBlocks::StartAfreshIfUnused() noexcept
+{
+    SmallBlocksShared& shared = SmallBlocksShared::get();
+    const std::lock_guard<std::mutex> hold(shared.lock);
+    long live = 0;
+    for (void* t : shared.threads)
+        live += static_cast<Pools*>(t)->live.load(std::memory_order_relaxed);
+    if (live != 0)
+        return false;
+    for (void* t : shared.threads)
+        for (SizeClass& c : static_cast<Pools*>(t)->classes)
+            c = SizeClass{};
+    for (SmallBlocksShared::Class& g : shared.classes) {
+        g.runs = nullptr;
+        g.spare.clear();
+        g.next = g.end = nullptr;
+        g.reused = 0;
+    }
+    return true;
+}
+
 void SmallBlocks::ShareFreed() noexcept
 {
-    Pools& pools = mine();
+    if (!pools_)
+        return;
+    Pools& pools = *pools_;
     SmallBlocksShared& shared = SmallBlocksShared::get();
     const std::lock_guard<std::mutex> hold(shared.lock);
     for (std::size_t index = 0; index < kClasses; ++index) {

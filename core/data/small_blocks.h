@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <new>
 
@@ -25,7 +26,9 @@ public:
         if (bytes == 0 || bytes > kLargest)
             return ::operator new(bytes == 0 ? 1 : bytes);
         const std::size_t index = (bytes - 1) / kStep;
-        SizeClass& c = mine().classes[index];
+        Pools& p = mine();
+        p.live.store(p.live.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        SizeClass& c = p.classes[index];
         if (!c.free && c.full) {
             c.free = c.full;
             c.full = c.full->nextRun;
@@ -53,7 +56,9 @@ public:
             return;
         }
         const std::size_t index = (bytes - 1) / kStep;
-        SizeClass& c = mine().classes[index];
+        Pools& p = mine();
+        p.live.store(p.live.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+        SizeClass& c = p.classes[index];
         auto* b = static_cast<FreeBlock*>(block);
         b->next = c.free;
         c.free = b;
@@ -70,6 +75,12 @@ public:
     // Hands the blocks this thread has freed, and the unused rest of its parts of chunks, to
     // whichever thread takes blocks next.
     static void ShareFreed() noexcept;
+    // When no block is in use (the tree before a load is gone, and no other), forgets every
+    // freed block and hands the chunks out again from their start, as a fresh program would:
+    // blocks reused in the order they were freed by several threads leave a tree spread
+    // thin over the memory, which every walk of it pays for. No other thread may be taking
+    // or giving blocks meanwhile. True when it did.
+    static bool StartAfreshIfUnused() noexcept;
 
 private:
     static constexpr std::size_t kStep = 8;
@@ -91,16 +102,20 @@ private:
     };
     struct Pools {
         SizeClass classes[kClasses];
+        // Blocks taken by this thread less those it gave back: a thread may give back what
+        // another took, so only the sum over the threads counts. Written by its thread alone.
+        std::atomic<long> live{0};
     };
 
-    static Pools& mine() noexcept
+    // Never destroyed: blocks may still be given back while static objects are torn down.
+    static inline thread_local Pools* pools_ = nullptr;
+    static Pools& mine()
     {
-        // Never destroyed: blocks may still be given back while static objects are torn down.
-        static thread_local Pools* pools = nullptr;
-        if (!pools)
-            pools = new Pools;
-        return *pools;
+        if (!pools_)
+            pools_ = makePools();
+        return *pools_;
     }
+    static Pools* makePools();
     static void* takeSlow(SizeClass& c, std::size_t index);
 };
 

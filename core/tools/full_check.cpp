@@ -142,7 +142,8 @@ private:
         LevelGuard level(level_);
         if (level_ == 2) {
             id_ = N.id;
-            ctx_.Splash.lblCounter = msg::IdLabel + N.id;
+            // In the counter's own storage: no text made per element.
+            ctx_.Splash.lblCounter.assign(msg::IdLabel).append(N.id.str());
             ctx_.SplashRepaint();
         }
         for (std::size_t i = 0; i < N.Entries.Count(); ++i) {
