@@ -64,6 +64,9 @@ struct PlanStep {
     bool nameMissing = false;  // a field line without a name word: fails once its line is read
     std::int32_t lineNumber = 0;  // of the body line
     std::uint32_t def = 0;  // fields: their FieldDefs number
+    // Fields of a line without a variable reference: the line as the tokenizer parses it,
+    // held by the buffer's parses, for the syntax check of a data line without the tokenizer.
+    const ParsedLine* parsed = nullptr;
     SharedText text, start, end;                             // nested blocks
     std::shared_ptr<const clsFileEmu::Store> nestedBody;     // null: cut it when it is met
 };
@@ -83,6 +86,9 @@ public:
     BlockReader(AppContext& ctx, int depth) : ctx_(ctx), depth_(depth) {}
 
     NodePtr read(const SharedText& header, clsFileEmu& body, const std::string& lastLine);
+    // The tokenizer as a walk that parses every step's line would have left it: a check
+    // against a plan's parse leaves that step's line to be parsed when it is next asked for.
+    void parsePending();
 
 private:
     // The step of the body line the parser holds (read at lineNumber).
@@ -94,8 +100,10 @@ private:
     bool runStep(const PlanStep& S, bool fromPlan, clsStructure& E, clsFileEmu& body, std::string& order,
                  bool& named);
     // Reads the next data line into lastData_ (cleaned); false when it begins with the end
-    // marker while the first body line is served (the list ends there).
-    bool takeDataLine(bool firstBodyLine);
+    // marker while the first body line is served (the list ends there). A syntax check
+    // checks it against `step`'s definition line when given, else against the line the
+    // tokenizer holds.
+    bool takeDataLine(bool firstBodyLine, const PlanStep* step = nullptr, const clsFileEmu* body = nullptr);
     // Passes over the next data line, keeping it with block B.
     void skipDataLine(clsStructure& B);
     // Keeps the data line just read (raw) with element E, for a body line that makes no field.
@@ -143,7 +151,18 @@ private:
     std::string usualOrder_;  // the order of the last planned element that needed no keeping
     std::string endMarker_;
     clsStructure* block_ = nullptr;
+    const clsFileEmu* pendingBody_ = nullptr;
+    std::int32_t pendingLine_ = 0;
 };
+
+void BlockReader::parsePending()
+{
+    if (!pendingBody_)
+        return;
+    const clsFileEmu* body = pendingBody_;
+    pendingBody_ = nullptr;
+    ctx_.Parser.ParseBufferLine(*body, pendingLine_);
+}
 
 PlanStep BlockReader::stepOfParsedLine(bool firstBodyLine, std::int32_t lineNumber) const
 {
@@ -214,6 +233,9 @@ std::shared_ptr<const BlockPlan> BlockReader::planOf(clsFileEmu& body)
             p.ParseBufferLine(body, lineNumber);
             body.ReadLine();
             PlanStep S = stepOfParsedLine(firstBodyLine, lineNumber);
+            if (S.kind == PlanStep::Kind::Field && store->line(static_cast<std::size_t>(lineNumber - 1)).find('%') ==
+                                                       std::string::npos)
+                S.parsed = &p.Current();
             if (S.kind == PlanStep::Kind::Nested)
                 S.nestedBody = CutBlock(p, body, lineNumber).SharedStore();
             plan->steps.push_back(std::move(S));
@@ -229,8 +251,13 @@ bool BlockReader::runStep(const PlanStep& S, bool fromPlan, clsStructure& E, cls
                           bool& named)
 {
     modParser& p = ctx_.Parser;
-    if (fromPlan && ctx_.SyntaxCheckMode)
-        p.ParseBufferLine(body, S.lineNumber);  // the check of a data line asks for its definition line
+    // The check of a data line asks for its definition line: a field's comes with its
+    // step, every other line's from the tokenizer.
+    const bool checkByStep = fromPlan && ctx_.SyntaxCheckMode && S.parsed;
+    if (fromPlan && ctx_.SyntaxCheckMode && !checkByStep) {
+        parsePending();
+        p.ParseBufferLine(body, S.lineNumber);
+    }
     if (S.kind == PlanStep::Kind::Nested) {
         std::uint32_t startLine = 0;
         if (!S.noStartLine) {
@@ -266,7 +293,7 @@ bool BlockReader::runStep(const PlanStep& S, bool fromPlan, clsStructure& E, cls
         return true;
     }
 
-    if (!takeDataLine(S.firstBodyLine))
+    if (!(checkByStep ? takeDataLine(S.firstBodyLine, &S, &body) : takeDataLine(S.firstBodyLine)))
         return false;
     if (S.kind == PlanStep::Kind::Kept) {
         keepDataLine(E, order);  // used up, and given back by a save
@@ -318,7 +345,7 @@ void BlockReader::keepDataLine(clsStructure& E, std::string& order)
     order += 'K';
 }
 
-bool BlockReader::takeDataLine(bool firstBodyLine)
+bool BlockReader::takeDataLine(bool firstBodyLine, const PlanStep* step, const clsFileEmu* body)
 {
     std::string_view& rawLine = raw();
     if (!ctx_.Reader || !ctx_.Reader->ReadLineView(rawLine))
@@ -327,6 +354,14 @@ bool BlockReader::takeDataLine(bool firstBodyLine)
     if (firstBodyLine && !endMarker_.empty() && lastData_.compare(0, endMarker_.size(), endMarker_) == 0) {
         block_->Block().EndLine = lineRead();
         return false;
+    }
+    if (step) {
+        // Parsed when asked for next, or now for the report of a fault.
+        pendingBody_ = body;
+        pendingLine_ = step->lineNumber;
+        if (*SyntaxFaultOf(*step->parsed, step->parsed->CommandLower, lastData_) == '\0')
+            return true;
+        parsePending();
     }
     if (ctx_.SyntaxCheckMode)
         ReportSyntaxError(ctx_, lastData_, static_cast<long long>(ctx_.Reader->LineNumber() - 1));
@@ -437,13 +472,17 @@ NodePtr ReadStructure(AppContext& ctx, const SharedText& header, int depth, clsF
         ctx.EmptyElements = 0;
         ctx.Parser.ResetVarGrowth();
     }
+    BlockReader reader(ctx, depth);
     try {
-        BlockReader reader(ctx, depth);
-        return reader.read(header, body, lastLine);
+        NodePtr node = reader.read(header, body, lastLine);
+        reader.parsePending();
+        return node;
     } catch (const DataFileExhausted&) {
+        reader.parsePending();
         ++ctx.ReadFailures;
         ctx.MsgBox(msg::ReadPastEnd);
     } catch (const VbError& e) {
+        reader.parsePending();
         ++ctx.ReadFailures;
         ctx.MsgBox(msg::ErrorPrefix + std::to_string(e.Number) + msg::CrLf + e.Description);
     }

@@ -14,12 +14,9 @@ namespace {
 
 // The info text of the line's first fault; "" when it passes. `cleanedAlready`: the line is
 // as CleanLine gives it, as the reader hands it over.
-const char* faultOf(AppContext& ctx, std::string_view line, bool cleanedAlready)
+const char* faultOf(const ParsedLine& def, std::string_view cmd, std::string_view line, bool cleanedAlready)
 {
     using namespace std::string_view_literals;
-    const modParser& p = ctx.Parser;
-    const ParsedLine& def = p.Current();
-    const std::string_view cmd = p.CommandLower();
     const bool hasSemicolon = line.find(';') != std::string_view::npos;
     const std::string_view value = hasSemicolon ? StripCommentView(line) : line;
     std::string scratch;
@@ -49,9 +46,19 @@ const char* faultOf(AppContext& ctx, std::string_view line, bool cleanedAlready)
     return info;
 }
 
+const char* faultOf(AppContext& ctx, std::string_view line, bool cleanedAlready)
+{
+    return faultOf(ctx.Parser.Current(), ctx.Parser.CommandLower(), line, cleanedAlready);
+}
+
 } // namespace
 
 std::string FindSyntaxFault(AppContext& ctx, std::string_view line) { return faultOf(ctx, line, false); }
+
+const char* SyntaxFaultOf(const ParsedLine& definition, std::string_view command, std::string_view cleanedLine)
+{
+    return faultOf(definition, command, cleanedLine, true);
+}
 
 void ReportSyntaxError(AppContext& ctx, std::string_view line, long long lineNumber)
 {

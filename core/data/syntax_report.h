@@ -6,6 +6,7 @@
 namespace quelmar {
 
 struct AppContext;
+struct ParsedLine;
 
 // Tests a data line against its definition line (the tokenizer's last line when
 // `definitionLine` is empty). Returns when the line passes; otherwise shows the report and
@@ -19,5 +20,10 @@ void ReportSyntaxError(AppContext& ctx, std::string_view line, long long lineNum
 
 // The info text of the first fault of the line, or "" when it passes.
 std::string FindSyntaxFault(AppContext& ctx, std::string_view line);
+
+// The same against a definition line as the tokenizer parsed it (`command` its command in
+// lower case, as the tokenizer would give it), for a line as CleanLine gives it: a fixed
+// text, "" when it passes.
+const char* SyntaxFaultOf(const ParsedLine& definition, std::string_view command, std::string_view cleanedLine);
 
 } // namespace quelmar
