@@ -102,3 +102,17 @@ TEST(SyntaxReport, EndMarkerLineIsNotChecked)
 }
 
 } // namespace
+
+// A data line read for an empty definition line is checked against the line before it, as
+// the tokenizer holds it, in the first element as in those read through the block's plan.
+TEST(SyntaxReport, ALineForAnEmptyDefinitionLineIsCheckedAgainstTheLineBefore)
+{
+    LoadedSet s;
+    s.Ctx.CommandLine = "t";
+    const std::string def = CrLf({"h t.dat end=e", "int a", "", "str b", "end_struct"}, false);
+    s.Set.Single("t", def, CrLf({"1;", "k;", "s;", "2;", "k2", "t;", "e"}));
+    EXPECT_THROW(s.Load(), QuitProgram);
+    ASSERT_EQ(s.UI.Messages.size(), 1u);
+    EXPECT_EQ(s.UI.Messages[0].Text, "File: t.dat\r\nFound error at line 5.\r\nInfo: Missing ';'\r\nexpected: \r\n"
+                                     "int a\r\ncurrent block: \r\nline says: k2");
+}
