@@ -5,16 +5,14 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/platform.h"
-
 namespace quelmar {
 
 namespace {
 
 // Chunks grow with use, from 64 KiB for a size few blocks have to 2 MiB for the sizes a big
-// data set holds by the hundred thousand. A chunk of 2 MiB starts on a 2 MiB boundary and
-// asks for a large page: touching the memory of a tree is otherwise mostly the system's
-// work of handing out small pages one by one.
+// data set holds by the hundred thousand. They are not backed by large pages: the last
+// chunk of every size would then take its whole 2 MiB at its first block, a few megabytes
+// of a tree, while the threads of a load share the work of taking small pages.
 constexpr std::size_t kFirstChunk = 64 * 1024;
 constexpr std::size_t kLargeChunk = 2 * 1024 * 1024;
 
@@ -25,16 +23,8 @@ constexpr std::size_t kLargestPart = 64 * 1024;
 
 void* takeChunk(std::size_t& size)
 {
-    void* chunk;
-    if (size >= kLargeChunk) {
-        size = kLargeChunk;
-        chunk = ::operator new(size, std::align_val_t{kLargeChunk});
-        platform::AdviseLargePages(chunk, size);
-    } else {
-        size = size < kFirstChunk ? kFirstChunk : size;
-        chunk = ::operator new(size);
-    }
-    return chunk;
+    size = std::clamp(size, kFirstChunk, kLargeChunk);
+    return ::operator new(size);
 }
 
 } // namespace
