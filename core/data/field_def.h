@@ -46,7 +46,8 @@ private:
     struct Table {
         std::mutex lock;  // of count and byHash, and of making chunks
         std::uint32_t count = 0;
-        std::atomic<FieldDef*> chunks[kChunks] = {};
+        // On lines of their own: every field's read goes through them, every intern takes the lock.
+        alignas(64) std::atomic<FieldDef*> chunks[kChunks] = {};
         std::unordered_multimap<std::size_t, std::uint32_t> byHash;
         Table();
     };
