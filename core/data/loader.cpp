@@ -137,18 +137,33 @@ namespace {
 
 enum class FileOutcome { Read, Skipped, LoadEnds };
 
+// What a data file read to its end leaves: the reader itself is closed then, its buffer
+// given back.
+struct FileBytesRead {
+    std::int64_t Lines = 0;
+    std::uint64_t Size = 0;
+    std::uint64_t Hash = 0;
+    std::shared_ptr<const std::string> Bytes;  // kept by a load that keeps the layout
+
+    static FileBytesRead Of(DataFileReader& reader)
+    {
+        FileBytesRead read{reader.LineNumber() - 1, reader.BytesRead(), reader.Hash(), reader.Bytes()};
+        reader.Close();
+        return read;
+    }
+};
+
 // What the load keeps of a data file once its blocks are read: its nodes, its record on
 // disk and the source it was read from. The reading of the blocks is the caller's.
-void keepFileRead(AppContext& ctx, const std::string& name, const std::string& dataPath, DataFileReader& reader,
+void keepFileRead(AppContext& ctx, const std::string& name, const std::string& dataPath, const FileBytesRead& read,
                   const FileSystem::Stamp& stamp, LoadedSource source, std::size_t firstNode)
 {
     if (ctx.Problems)
-        ctx.Problems->FileRead(ctx, name, reader.LineNumber() - 1);
-    source.Bytes = reader.Bytes();
-    source.Size = reader.BytesRead();
-    source.Hash = reader.Hash();
-    const DiskRecord record = RecordOfRead(stamp, reader.BytesRead(), reader.Hash());
-    reader.Close();
+        ctx.Problems->FileRead(ctx, name, read.Lines);
+    source.Bytes = read.Bytes;
+    source.Size = read.Size;
+    source.Hash = read.Hash;
+    const DiskRecord record = RecordOfRead(stamp, read.Size, read.Hash);
     for (std::size_t n = firstNode; n < ctx.Files.Count(); ++n) {
         const clsStructure& node = *ctx.Files[n];
         source.Nodes.push_back(&node);
@@ -225,7 +240,7 @@ FileOutcome readHere(AppContext& ctx, const std::string& name)
         problem(ctx, msg::CantOpenDataFile + dataPath + ": " + reason, dataPath, reason);
         return FileOutcome::Skipped;
     }
-    keepFileRead(ctx, name, dataPath, reader, stamp, std::move(source), firstNode);
+    keepFileRead(ctx, name, dataPath, FileBytesRead::Of(reader), stamp, std::move(source), firstNode);
     return FileOutcome::Read;
 }
 
@@ -266,12 +281,13 @@ struct AwayReading {
 
     AwayUI UI;
     std::unique_ptr<AppContext> Ctx;
-    DataFileReader Reader;
+    FileBytesRead Read;
     bool Usable = false;  // read to the end without a word to the user
     bool Done = false;    // guarded by the ReadAhead's lock
 
     void read()
     {
+        DataFileReader reader;
         try {
             Ctx = std::make_unique<AppContext>(UI);
             AppContext& a = *Ctx;
@@ -283,13 +299,15 @@ struct AwayReading {
             a.CurrentBlockName = kNotNamed;
             if (Logging)
                 a.LoadLog.OpenInMemory();
-            if (Reader.Open(DataPath, KeepLayout)) {
+            if (reader.Open(DataPath, KeepLayout)) {
                 clsFileEmu buffer;
                 SetProgramText(buffer, DefText);
-                a.Reader = &Reader;
+                a.Reader = &reader;
                 ReadDefinitionBlocks(a, buffer);
                 a.Reader = nullptr;
-                Usable = a.ReadFailures == 0 && Reader.ReadToEnd();
+                Usable = a.ReadFailures == 0 && reader.ReadToEnd();
+                if (Usable)
+                    Read = FileBytesRead::Of(reader);
             }
         } catch (...) {
             Usable = false;
@@ -297,7 +315,7 @@ struct AwayReading {
         if (!Usable) {
             // Read again on the load's thread; what was made here goes now.
             Ctx.reset();
-            Reader.Close();
+            reader.Close();
         }
     }
 };
@@ -523,7 +541,7 @@ void keepAwayReading(AppContext& ctx, AwayReading& r)
         ctx.Splash.lblCounter = away.Splash.lblCounter;
         ctx.SplashRepaint();
     }
-    keepFileRead(ctx, r.Name, r.DataPath, r.Reader, r.Stamp, std::move(source), firstNode);
+    keepFileRead(ctx, r.Name, r.DataPath, r.Read, r.Stamp, std::move(source), firstNode);
 }
 
 } // namespace
