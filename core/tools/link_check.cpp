@@ -121,12 +121,22 @@ private:
     bool broken(const clsStructure& N, std::size_t i)
     {
         const clsStructureEntry& field = N.Entries[i];
-        if (!isLinkType(field.Typ().str()) || !meanings_.MayMean(N, i, kLink))
+        if (!linkType(field) || !meanings_.MayMean(N, i, kLink))
             return false;
         const std::string_view meaning = meanings_.Meaning(N, i);
-        if (meaning.compare(0, kLink.size(), kLink) != 0)
+        int f;
+        if (meanings_.LastMeaningStays() && meaning.data() == lastMeaning_.data() &&
+            meaning.size() == lastMeaning_.size()) {
+            f = lastFile_;  // the same option of the same definition line as the field before
+        } else {
+            f = meaning.compare(0, kLink.size(), kLink) != 0 ? kNotALink : fileOf(meaning.substr(kLink.size()));
+            if (meanings_.LastMeaningStays()) {
+                lastMeaning_ = meaning;
+                lastFile_ = f;
+            }
+        }
+        if (f == kNotALink)
             return false;
-        const int f = fileOf(meaning.substr(kLink.size()));
         if (f == 0)
             return true;
         const std::string_view id = field.Value;
@@ -134,6 +144,18 @@ private:
         if (found == 0)
             return id != std::string_view("-1");
         return (found & 1) != 0;
+    }
+
+    // Whether the field's type is one that may link ("mch", "par"), by its definition's
+    // number: a walk asks it of every field.
+    bool linkType(const clsStructureEntry& field)
+    {
+        if (field.Def >= linkTypes_.size())
+            linkTypes_.resize(field.Def + 1, kUnknown);
+        std::uint8_t& known = linkTypes_[field.Def];
+        if (known == kUnknown)
+            known = isLinkType(field.Typ().str()) ? kLinks : kNoLinks;
+        return known == kLinks;
     }
 
     // As ResolveLink finds the file of a link's target. Link fields name the same few
@@ -171,6 +193,12 @@ private:
     std::unordered_map<std::string, int, TextHash, std::equal_to<>> files_;  // link target -> file position
     std::vector<std::pair<std::string, int>> recent_;  // the first few of files_
     std::vector<std::unique_ptr<IdTable>> ids_;  // by file position - 1
+    enum : std::uint8_t { kUnknown, kNoLinks, kLinks };
+    std::vector<std::uint8_t> linkTypes_;  // by FieldDefs number
+    // The last meaning that stays, and what it gave: its file, or kNotALink.
+    static constexpr int kNotALink = -1;
+    std::string_view lastMeaning_;
+    int lastFile_ = kNotALink;
 };
 
 LinkChecker::LinkChecker(AppContext& ctx) : lookups_(std::make_unique<Lookups>(ctx)) {}

@@ -68,7 +68,7 @@ MeaningCache::Definition* MeaningCache::find(const char* key)
     return hit == more_.end() ? nullptr : hit->second.get();
 }
 
-const MeaningCache::Definition& MeaningCache::definitionOf(const std::string& line, bool& parsed)
+MeaningCache::Definition& MeaningCache::definitionOf(const std::string& line, bool& parsed)
 {
     parsed = false;
     if (line.data() == lastKey_)
@@ -109,17 +109,23 @@ bool MeaningCache::MayMean(const clsStructure& St, std::size_t zeroBased, std::s
 {
     const std::string& line = St.Entries[zeroBased].EntryCommand().str();
     bool parsed = false;
-    const Definition& def = definitionOf(line, parsed);
+    Definition& def = definitionOf(line, parsed);
     if (def.Live)
         return true;  // Meaning tokenizes it
     pending_ = &line;  // where asking for the meaning would have left the tokenizer
     // A parameter without a value means "".
     if (prefix.empty())
         return true;
+    if (def.Asked && prefix.compare(def.AskedPrefix) == 0)
+        return def.MayMeanIt;
+    bool may = false;
     for (const auto& value : def.Values)
         if (std::string_view(value.str()).substr(0, prefix.size()) == prefix)
-            return true;
-    return false;
+            may = true;
+    def.AskedPrefix = prefix;
+    def.Asked = true;
+    def.MayMeanIt = may;
+    return may;
 }
 
 std::string_view MeaningCache::Meaning(const clsStructure& St, std::size_t zeroBased)
@@ -140,6 +146,7 @@ std::string_view MeaningCache::Meaning(const clsStructure& St, std::size_t zeroB
     const std::string& line = field.EntryCommand().str();
     bool parsed = false;
     const Definition* def = &definitionOf(line, parsed);
+    lastStays_ = false;
     if (parsed)  // the tokenizer is on this field's line already
         return meaningOf(parser.Current().ParamNames, parser.Current().ParamValues, key);
     if (def->Live) {
@@ -156,6 +163,7 @@ std::string_view MeaningCache::Meaning(const clsStructure& St, std::size_t zeroB
         hit = def->Else;
     if (hit < 0 || static_cast<std::size_t>(hit) >= def->Values.size())
         return {};
+    lastStays_ = true;  // the definition's values are never changed nor freed while it lives
     return def->Values[static_cast<std::size_t>(hit)].str();
 }
 

@@ -33,6 +33,10 @@ public:
     // The meaning of field `zeroBased` of St (a "mch" or "par" field), as ResolveParameter
     // gives it. The text stays valid until the next call.
     std::string_view Meaning(const clsStructure& St, std::size_t zeroBased);
+    // Whether the text the last Meaning gave stays as it is, at the same place, for as long
+    // as this cache lives (a definition line tokenized once): a caller may know it again by
+    // its address.
+    bool LastMeaningStays() const noexcept { return lastStays_; }
 
     // Whether field `zeroBased` of St may mean a link: false when no meaning its definition
     // line gives begins with `prefix`. Asks the tokenizer nothing for a line seen before.
@@ -48,11 +52,16 @@ private:
         std::vector<SharedText> Values;
         int Else = -1;      // the last "else" parameter; -1 for none
         bool Live = false;  // tokenized again for every field
+        // The last prefix MayMean was asked of (a walk asks the same one of every field), and
+        // the answer.
+        std::string AskedPrefix;
+        bool Asked = false;
+        bool MayMeanIt = false;
     };
 
     Definition* find(const char* key);
     // The field's definition; `parsed` when it was just tokenized for this field.
-    const Definition& definitionOf(const std::string& line, bool& parsed);
+    Definition& definitionOf(const std::string& line, bool& parsed);
 
     AppContext& ctx_;
     // By the line's text: the first few in a list, the others (a definition of many field
@@ -60,8 +69,9 @@ private:
     std::vector<std::pair<const char*, std::unique_ptr<Definition>>> recent_;
     std::unordered_map<const char*, std::unique_ptr<Definition>> more_;
     const char* lastKey_ = nullptr;
-    const Definition* last_ = nullptr;
+    Definition* last_ = nullptr;
     const std::string* pending_ = nullptr;  // the line the tokenizer should be on
+    bool lastStays_ = false;
 };
 
 } // namespace quelmar
