@@ -433,6 +433,9 @@ void TextWriter::streamElements(const clsStructure& St, unsigned threads, std::s
     pieces = std::clamp<std::size_t>(pieces, 1, std::max<std::size_t>(count, 1));
     const auto first = [count, pieces](std::size_t p) { return count * p / pieces; };
     const std::size_t ahead = std::max<std::size_t>(threads, 1) * kAheadPerThread;
+    // Room for a range's text as the whole's room is shared out, a little more for ranges of
+    // more elements than the others.
+    const std::size_t room = pieceRoom_ + pieceRoom_ / 8;
     std::vector<Piece> written(pieces);
     const bool checked = check_ != nullptr;
     if (checked)
@@ -455,6 +458,8 @@ void TextWriter::streamElements(const clsStructure& St, unsigned threads, std::s
         }
         lock.unlock();
         piece.Text.clear();
+        if (piece.Text.capacity() < room)
+            piece.Text.reserve(room);
         TextWriter w(level_, piece.Text, layout_, checked ? &piece.Check : nullptr);
         w.elements(St, first(p), first(p + 1), indent, plainMarker);
         w.finish();

@@ -38,14 +38,15 @@ public:
     void spreadOver(unsigned threads) { spread_ = threads; }
     // The text goes to `sink` as it is made rather than staying in the string: the lines
     // before the next block's elements (as spreadOver names it), then its elements in
-    // `pieces` ranges of equal count, each handed on whole in order, and at finish() the rest.
-    // `threads` threads write the ranges, at most a few ranges ahead of the one handed on
-    // next; `spares` keeps the ranges' strings for the next text made.
-    void handOnInPieces(const TextPieces::Sink& sink, std::size_t pieces, unsigned threads,
+    // `pieces` ranges of equal count (of about `room` bytes), each handed on whole in order,
+    // and at finish() the rest. `threads` threads write the ranges, at most a few ranges ahead
+    // of the one handed on next; `spares` keeps the ranges' strings for the next text made.
+    void handOnInPieces(const TextPieces::Sink& sink, std::size_t pieces, std::size_t room, unsigned threads,
                         std::vector<std::string>& spares)
     {
         sink_ = &sink;
         pieces_ = pieces;
+        pieceRoom_ = room;
         spread_ = threads;
         spares_ = &spares;
     }
@@ -118,6 +119,7 @@ private:
     bool helperProblem_ = false;
     const TextPieces::Sink* sink_ = nullptr;
     std::size_t pieces_ = 0;  // of the next block's elements, handed on
+    std::size_t pieceRoom_ = 0;
     std::vector<std::string>* spares_ = nullptr;
 };
 

@@ -103,7 +103,8 @@ std::string writeSaveText(AppContext& ctx, const clsStructure& S, const SaveLayo
                           std::size_t reserve, unsigned threads, bool& redo, const HandedOn* handedOn = nullptr)
 {
     std::string out;
-    out.reserve(handedOn ? std::min(reserve, kPieceBytes) : reserve);
+    // Handed on, the string holds only the lines before and after the elements.
+    out.reserve(handedOn ? std::min(reserve, std::size_t(1) << 16) : reserve);
     TextWriter w(ctx.WriteLevel, out, layout, check);
     // A start marker the reader does not pass over, or a count it never reads.
     if (check && ((!S.BlockStartStr().empty() && !ContainsNoCase(S.Specials().str(), "skip_line")) ||
@@ -117,7 +118,7 @@ std::string writeSaveText(AppContext& ctx, const clsStructure& S, const SaveLayo
     if (!S.BlockStartStr().empty())
         w.line(0, S.BlockStartStr(), S.Kept() ? S.Kept()->SkippedLine : 0);
     if (handedOn)
-        w.handOnInPieces(handedOn->Sink, handedOn->Pieces, threads, handedOn->Spares);
+        w.handOnInPieces(handedOn->Sink, handedOn->Pieces, reserve / handedOn->Pieces, threads, handedOn->Spares);
     else
         w.spreadOver(threads);
     w.blockLines(S, !S.BlockStartStr().empty());
@@ -169,6 +170,14 @@ unsigned threadsInPieces(const clsStructure& S)
     if (S.SubStructs.Count() < kSpreadFrom)
         return 1;
     return std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
+}
+
+// Ranges of about kPieceBytes each, and a few per thread, so that a thread slowed by the rest
+// of the machine holds up the others by little.
+std::size_t piecesFor(const clsStructure& S, std::size_t bytes)
+{
+    constexpr std::size_t kRangesPerThread = 4;
+    return std::max<std::size_t>({1, bytes / kPieceBytes, threadsInPieces(S) * kRangesPerThread});
 }
 
 } // namespace
@@ -277,7 +286,7 @@ bool CheckedSaveText(AppContext& ctx, const clsStructure& S, const std::string& 
             size += piece.size();
         };
         bool redo = false;
-        const HandedOn handedOn{sink, std::max<std::size_t>(1, bytes / kPieceBytes), out.spares_};
+        const HandedOn handedOn{sink, piecesFor(S, bytes), out.spares_};
         writeSaveText(ctx, S, kept, &check, bytes + bytes / 8 + 64, threadsInPieces(S), redo, &handedOn);
         out.size_ = size;
         out.hash_ = hash.Value();
@@ -317,7 +326,7 @@ bool CheckedSaveText(AppContext& ctx, const clsStructure& S, const std::string& 
         out.layout_ = std::move(layout);
         out.keepLayout_ = ctx.KeepLayout;
         out.reserve_ = bytes + bytes / 8 + 64;
-        out.pieces_ = std::max<std::size_t>(1, bytes / kPieceBytes);
+        out.pieces_ = piecesFor(S, bytes);
     } else {
         out.Text = std::move(text);
     }
