@@ -90,7 +90,7 @@ unsigned threadsFor(const clsStructure& S, std::size_t bytes)
 }
 
 // A text handed on in pieces goes out in ranges of elements of about this many bytes.
-constexpr std::size_t kPieceBytes = std::size_t(1) << 20;
+constexpr std::size_t kPieceBytes = std::size_t(1) << 19;
 
 // Where the text goes when it is handed on piece by piece as it is made.
 struct HandedOn {
