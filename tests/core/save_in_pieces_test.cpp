@@ -58,22 +58,29 @@ std::string dataOf(int elements, bool odd)
 }
 
 // The real file operations, failing where FailingFileSystem is told to, and with `Alter`
-// changing the bytes of a write on their way to the disk (or throwing) when set. Write
-// calls are counted from 1.
+// changing the bytes of a write of the text on their way to the disk (or throwing) when set.
+// The writes of the text (not of a backup's copy, whose name holds ".bak") are counted
+// from 1.
 class PiecesFileSystem : public FailingFileSystem {
 public:
     std::function<void(int write, std::string& bytes)> Alter;
-    int Writes = 0;
+    int Writes = 0;      // every write
+    int TextWrites = 0;  // of the text
 
     void Write(int handle, const std::string& path, const char* data, std::size_t size) override
     {
         ++Writes;
+        if (path.find(".bak") != std::string::npos) {
+            FailingFileSystem::Write(handle, path, data, size);
+            return;
+        }
+        ++TextWrites;
         if (!Alter) {
             FailingFileSystem::Write(handle, path, data, size);
             return;
         }
         std::string bytes(data, size);
-        Alter(Writes, bytes);
+        Alter(TextWrites, bytes);
         FailingFileSystem::Write(handle, path, bytes.data(), bytes.size());
     }
 };
@@ -107,6 +114,7 @@ struct Outcome {
     std::vector<std::string> Questions;
     std::map<std::string, std::string> Folder;  // name: bytes
     int Writes = 0;
+    int TextWrites = 0;
 
     bool operator==(const Outcome& o) const
     {
@@ -116,7 +124,7 @@ struct Outcome {
 
 std::ostream& operator<<(std::ostream& out, const Outcome& o)
 {
-    out << (o.Saved ? "saved" : "not saved") << ", " << o.Writes << " writes;";
+    out << (o.Saved ? "saved" : "not saved") << ", " << o.TextWrites << " writes of the text;";
     for (const auto& m : o.Messages)
         out << " message \"" << m << "\";";
     for (const auto& q : o.Questions)
@@ -137,6 +145,7 @@ Outcome outcomeOf(PiecesSet& s, bool saved)
     for (const auto& e : std::filesystem::directory_iterator(s.Set.DataDir))
         o.Folder[e.path().filename().string()] = quelmar::test::ReadFile(e.path().string());
     o.Writes = s.FS.Writes;
+    o.TextWrites = s.FS.TextWrites;
     return o;
 }
 
@@ -150,6 +159,7 @@ Outcome saveOf(bool inPieces, const Arrange& arrange, bool keepLayout = false, c
     arrange(s);
     s.FS.Log.clear();
     s.FS.Writes = 0;
+    s.FS.TextWrites = 0;
     Outcome o = outcomeOf(s, menFileSave(s.Ctx));
     for (auto* texts : {&o.Messages, &o.Questions})
         for (std::string& text : *texts)
@@ -222,9 +232,9 @@ TEST_P(SaveInPieces, EndsAsTheSaveOfTheTextHeldWhole)
     const Outcome whole = saveOf(false, c.Change, c.KeepLayout, data);
     const Outcome pieces = saveOf(true, c.Change, c.KeepLayout, data);
     EXPECT_EQ(pieces, whole) << "in pieces: " << pieces << "\nwhole: " << whole;
-    EXPECT_LE(whole.Writes, 1);
+    EXPECT_LE(whole.TextWrites, 1);
     if (whole.Saved && c.Elements == kElements) {
-        EXPECT_GT(pieces.Writes, 2) << "the text did not go to the disk in pieces";
+        EXPECT_GT(pieces.TextWrites, 2) << "the text did not go to the disk in pieces";
     }
 }
 
@@ -313,13 +323,17 @@ void linkAndWriteInto(PiecesSet& s)
 TEST_P(SaveInPiecesFailure, EndsAsTheSaveOfTheTextHeldWhole)
 {
     const FailureCase& c = GetParam();
-    // The writes of the backup's copy, and of the text in pieces, when nothing fails.
-    const int before = c.Linked ? saveOf(false, [](PiecesSet& s) {
-                                      renameOne(s);
-                                      linkAndWriteInto(s);
-                                  }).Writes - 1
-                                : 0;
-    const int writes = saveOf(true, renameOne).Writes;
+    // The writes of the backup's copy before the text, and of the text in pieces, when nothing
+    // fails. (Without hard links the backup of a new file is a copy made after the text.)
+    int before = 0;
+    if (c.Linked) {
+        const Outcome linked = saveOf(false, [](PiecesSet& s) {
+            renameOne(s);
+            linkAndWriteInto(s);
+        });
+        before = linked.Writes - linked.TextWrites;
+    }
+    const int writes = saveOf(true, renameOne).TextWrites;
     ASSERT_GT(writes, 2);
     const auto arrange = [&c, before, writes](bool inPieces) {
         return [&c, before, writes, inPieces](PiecesSet& s) {
@@ -368,7 +382,7 @@ TEST(SaveInPiecesDisk, BytesThatDifferFromTheTextFailTheSave)
              bytes = translated;
          }},
     };
-    const int writes = saveOf(true, renameOne).Writes;
+    const int writes = saveOf(true, renameOne).TextWrites;
     for (std::size_t k = 0; k < std::size(cases); ++k) {
         SCOPED_TRACE(cases[k].what);
         auto alter = cases[k].alter;
