@@ -154,8 +154,7 @@ bool SaveFileNode(AppContext& ctx, int file, bool announce)
         }
         // The hash the record of the saved file keeps is worked out while the disk takes the
         // text, which does not change meanwhile (a small text is hashed sooner than a thread
-        // is started).
-        // A text made in pieces was hashed as its notes were taken.
+        // is started); a text made in pieces was hashed as its notes were taken.
         const std::string* whole = text.Whole();
         std::future<std::uint64_t> hash;
         try {

@@ -56,6 +56,7 @@ private:
 // checks that need no file: every list read completely, and the text reads back as the tree
 // is. False after a refusal, which has been shown; nothing is written then.
 bool CheckedSaveText(AppContext& ctx, const clsStructure& S, const std::string& path, SaveText& out);
+
 // The layout of the file top-level node S was loaded from; empty when S was not loaded.
 SaveLayout LayoutOf(AppContext& ctx, const clsStructure& S);
 
