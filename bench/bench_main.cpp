@@ -708,6 +708,49 @@ int childViews(const std::string& programDir, const std::string& dataDir, const 
     return 0;
 }
 
+// The resident set of this process now, in kB (VmRSS).
+long residentNowKb()
+{
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+// The save of one big file, for its memory: loads a set, then saves top-level node FILE
+// (1-based, unchanged: the same bytes) COUNT times, and prints each save's wall-clock time and
+// its peak resident memory above what the process held before it (the high-water mark is
+// started anew before each save). `whole` saves with the text held whole, as smaller files are.
+int childBigSave(const std::string& programDir, const std::string& dataDir, int file, int count, bool whole)
+{
+    auto l = load(programDir, dataDir, false);
+    AppContext& ctx = l->Ctx;
+    if (file < 1 || static_cast<std::size_t>(file) > ctx.Files.Count()) {
+        std::fprintf(stderr, "quelmar-bench: no file %d\n", file);
+        return 2;
+    }
+    if (whole)
+        ctx.SaveInPiecesFrom = std::numeric_limits<std::size_t>::max();
+    ctx.ShownFileIndex = file;
+    const LoadedSource* source = SourceOf(ctx, *ctx.Files.Item(file));
+    const double megabytes = source ? static_cast<double>(source->Size) / (1 << 20) : 0.0;
+    std::printf("%s, %.1f MB; after the load: resident %.1f MB, peak %.1f MB\n", ctx.Files.Item(file)->Name.str().c_str(),
+                megabytes, residentNowKb() / 1024.0, residentPeakKb() / 1024.0);
+    for (int i = 0; i < count; ++i) {
+        std::ofstream("/proc/self/clear_refs") << "5";  // VmHWM starts again from VmRSS
+        const long before = residentNowKb();
+        const auto start = std::chrono::steady_clock::now();
+        const bool saved = menFileSave(ctx);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const long peak = residentPeakKb();
+        std::printf("save %s in %.1f ms; resident %.1f MB before, peak %.1f MB during it (+%.1f MB, %.2f of the file)\n",
+                    saved ? "done" : "FAILED", ms, before / 1024.0, peak / 1024.0, (peak - before) / 1024.0,
+                    megabytes > 0 ? (peak - before) / 1024.0 / megabytes : 0.0);
+    }
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -717,6 +760,10 @@ int main(int argc, char** argv)
         return childFullCheck(args[1], args[2]);
     if (args.size() == 3 && args[0] == "--getline-scan")
         return childGetlineScan(args[1], args[2]);
+    // PROGRAM DATA FILE COUNT [whole]
+    if ((args.size() == 5 || args.size() == 6) && args[0] == "--big-save")
+        return childBigSave(args[1], args[2], std::atoi(args[3].c_str()), std::atoi(args[4].c_str()),
+                            args.size() == 6 && args[5] == "whole");
     if ((args.size() == 4 || args.size() == 5) && args[0] == "--views")
         return childViews(args[1], args[2], args[3], args.size() == 5 ? args[4] : "");
     // For a profiler: the same load again and again in one process, as the table's load

@@ -214,8 +214,9 @@ int run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    // A failed allocation anywhere ends the command with a message; a save writes its file
-    // only after its whole text was made, so nothing is half written.
+    // A failed allocation anywhere ends the command with a message; a save replaces its file
+    // only once the new file is whole, and a new file left half written is removed as the
+    // failure passes, so nothing is half written.
     try {
         return run(argc, argv);
     } catch (const std::bad_alloc&) {

@@ -79,6 +79,9 @@ struct AppContext {
     // Saves write every line the load read as it was read (comments, indentation), not in
     // the game's own format.
     bool KeepLayout = false;
+    // A data file of at least this many bytes is saved piece by piece as its text is made,
+    // never held whole; a smaller one's text is made once and held (quicker).
+    std::size_t SaveInPiecesFrom = std::size_t(32) << 20;
 
     // Shared state of a load.
     bool SyntaxCheckMode = false;

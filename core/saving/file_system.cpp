@@ -1,5 +1,6 @@
 #include "saving/file_system.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -164,6 +165,77 @@ bool FileSystem::HoldsExactly(const std::string& path, std::string_view bytes)
     }
     platform::CloseFile(in, ignored);
     return same && at == bytes.size();
+}
+
+namespace {
+
+// A file open for reading, closed however the reading ends.
+class ReadHandle {
+public:
+    explicit ReadHandle(const std::string& path) : path_(path)
+    {
+        std::string reason;
+        handle_ = platform::OpenForReading(path, reason);
+        if (handle_ < 0)
+            throw FileError(path, reason);
+    }
+    ~ReadHandle()
+    {
+        std::string ignored;
+        platform::CloseFile(handle_, ignored);
+    }
+    ReadHandle(const ReadHandle&) = delete;
+    ReadHandle& operator=(const ReadHandle&) = delete;
+    // Up to `size` bytes; 0 at the end of the file.
+    std::size_t Read(char* buffer, std::size_t size)
+    {
+        std::string reason;
+        const long long n = platform::ReadSome(handle_, buffer, size, reason);
+        if (n < 0)
+            throw FileError(path_, reason);
+        return static_cast<std::size_t>(n);
+    }
+
+private:
+    const std::string& path_;
+    int handle_;
+};
+
+// Thrown through the making of a text to stop it at the first piece that differs.
+struct PieceDiffers {};
+
+constexpr std::size_t kReadPiece = std::size_t(1) << 18;
+
+} // namespace
+
+bool FileSystem::HoldsExactly(const std::string& path, const TextPieces& text)
+{
+    if (const std::string* whole = text.Whole())
+        return HoldsExactly(path, std::string_view(*whole));
+    ReadHandle in(path);
+    const std::unique_ptr<char[]> buf(new char[kReadPiece]);
+    try {
+        text.Write([&](std::string_view piece) {
+            while (!piece.empty()) {
+                const std::size_t got = in.Read(buf.get(), std::min(piece.size(), kReadPiece));
+                if (got == 0 || std::memcmp(buf.get(), piece.data(), got) != 0)
+                    throw PieceDiffers();
+                piece.remove_prefix(got);
+            }
+        });
+    } catch (const PieceDiffers&) {
+        return false;
+    }
+    // Nothing may follow the text.
+    return in.Read(buf.get(), 1) == 0;
+}
+
+void FileSystem::ReadPieces(const std::string& path, const TextPieces::Sink& sink)
+{
+    ReadHandle in(path);
+    const std::unique_ptr<char[]> buf(new char[kReadPiece]);
+    while (const std::size_t got = in.Read(buf.get(), kReadPiece))
+        sink(std::string_view(buf.get(), got));
 }
 
 FileSystem::Stamp FileSystem::StatFile(const std::string& path)

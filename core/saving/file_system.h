@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "saving/text_pieces.h"
+
 // windows.h names its CopyFileA/W function CopyFile through a macro, which would rename the
 // member below.
 #ifdef CopyFile
@@ -87,6 +89,11 @@ public:
     // piece by piece against them, holding no second copy, and stops at the first piece
     // that differs.
     virtual bool HoldsExactly(const std::string& path, std::string_view bytes);
+    // The same for a text made piece by piece: each piece is compared with the file's next
+    // bytes as it comes, and the text is made no further once a piece differs.
+    virtual bool HoldsExactly(const std::string& path, const TextPieces& text);
+    // Hands the file's bytes as they lie on the disk to `sink`, piece by piece.
+    virtual void ReadPieces(const std::string& path, const TextPieces::Sink& sink);
 
     // The one for real use.
     static FileSystem& Real();

@@ -61,10 +61,14 @@ void closeAfterFailure(FileSystem& fs, int handle, const std::string& path) noex
     }
 }
 
-void writeFlushClose(FileSystem& fs, int handle, const std::string& path, const std::string& bytes)
+// A text made piece by piece goes to the file as it is made.
+void writeFlushClose(FileSystem& fs, int handle, const std::string& path, const TextPieces& text)
 {
     try {
-        fs.Write(handle, path, bytes.data(), bytes.size());
+        if (const std::string* bytes = text.Whole())
+            fs.Write(handle, path, bytes->data(), bytes->size());
+        else
+            text.Write([&](std::string_view piece) { fs.Write(handle, path, piece.data(), piece.size()); });
         fs.Flush(handle, path);
     } catch (...) {
         closeAfterFailure(fs, handle, path);
@@ -75,9 +79,11 @@ void writeFlushClose(FileSystem& fs, int handle, const std::string& path, const 
 
 // What lies on the disk is compared, not what was handed to the write: a platform that
 // translates line ends or stops at a Ctrl-Z byte would otherwise pass unseen.
-void checkOnDisk(FileSystem& fs, const std::string& path, const std::string& bytes)
+// A text made piece by piece is made once more and compared piece by piece: exactly the same
+// question as for a text held whole, at the cost of making it again rather than of holding it.
+void checkOnDisk(FileSystem& fs, const std::string& path, const TextPieces& text)
 {
-    if (!fs.HoldsExactly(path, bytes))
+    if (!fs.HoldsExactly(path, text))
         throw FileError(path, msg::WrittenBytesDiffer);
 }
 
@@ -113,7 +119,7 @@ void secondName(FileSystem& fs, const std::string& from, const std::string& base
     copyFresh(fs, from, base, made);
 }
 
-void replaceWithNewFile(FileSystem& fs, const std::string& path, const std::string& bytes,
+void replaceWithNewFile(FileSystem& fs, const std::string& path, const TextPieces& bytes,
                         const std::string& backupPath)
 {
     Scratch fresh(fs);
@@ -146,7 +152,18 @@ void replaceWithNewFile(FileSystem& fs, const std::string& path, const std::stri
         fs.FlushFolder(FolderOf(backupPath));
 }
 
-void writeIntoExisting(FileSystem& fs, const std::string& path, const std::string& bytes,
+// The bytes of a file, handed on piece by piece as they are read.
+class FilePieces final : public TextPieces {
+public:
+    FilePieces(FileSystem& fs, const std::string& path) : fs_(fs), path_(path) {}
+    void Write(const Sink& sink) const override { fs_.ReadPieces(path_, sink); }
+
+private:
+    FileSystem& fs_;
+    const std::string& path_;
+};
+
+void writeIntoExisting(FileSystem& fs, const std::string& path, const TextPieces& bytes,
                        const std::string& backupPath)
 {
     // The file itself is rewritten, which no rename makes undoable: the backup is a copy of
@@ -163,8 +180,13 @@ void writeIntoExisting(FileSystem& fs, const std::string& path, const std::strin
         checkOnDisk(fs, path, bytes);
     } catch (...) {
         try {
-            const std::string former = fs.ReadAll(backupPath);
-            writeFlushClose(fs, fs.OpenForRewrite(path), path, former);
+            // A text too big to be held whole is put back as the backup is read.
+            if (bytes.Whole()) {
+                const std::string former = fs.ReadAll(backupPath);
+                writeFlushClose(fs, fs.OpenForRewrite(path), path, WholeText(former));
+            } else {
+                writeFlushClose(fs, fs.OpenForRewrite(path), path, FilePieces(fs, backupPath));
+            }
         } catch (const FileError&) {
             // The backup holds the former text; the failure below names the file.
         }
@@ -182,7 +204,13 @@ std::string FolderOf(const std::string& path)
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-void SafeReplaceFile(FileSystem& fs, const std::string& givenPath, const std::string& bytes,
+void SafeReplaceFile(FileSystem& fs, const std::string& path, const std::string& bytes,
+                     const std::string& backupPath, LinkedFile linked)
+{
+    SafeReplaceFile(fs, path, WholeText(bytes), backupPath, linked);
+}
+
+void SafeReplaceFile(FileSystem& fs, const std::string& givenPath, const TextPieces& bytes,
                      const std::string& backupPath, LinkedFile linked)
 {
     if (!fs.FileExists(givenPath))

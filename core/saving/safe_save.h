@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "saving/text_pieces.h"
+
 namespace quelmar {
 
 class FileSystem;
@@ -25,6 +27,11 @@ enum class LinkedFile {
 // former bytes back. Throws FileError naming the file and the reason; a file it made is
 // removed again.
 void SafeReplaceFile(FileSystem& fs, const std::string& path, const std::string& bytes,
+                     const std::string& backupPath, LinkedFile linked = LinkedFile::BreakLink);
+// The same for a text made piece by piece: each piece goes to the new file as it is made, and
+// the text is made once more to be compared with what lies on the disk; what is held at any
+// time is a few pieces, never the whole text.
+void SafeReplaceFile(FileSystem& fs, const std::string& path, const TextPieces& bytes,
                      const std::string& backupPath, LinkedFile linked = LinkedFile::BreakLink);
 
 // Writes one of the program's own files (temp.html, options.txt, datapath.txt, log.txt)

@@ -121,7 +121,7 @@ bool SaveFileNode(AppContext& ctx, int file, bool announce)
     }
 
     const std::vector<int> first = writtenFirst(ctx, S);
-    std::string text;
+    SaveText text;
     if (!CheckedSaveText(ctx, S, path, text))
         return false;
 
@@ -154,17 +154,21 @@ bool SaveFileNode(AppContext& ctx, int file, bool announce)
         }
         // The hash the record of the saved file keeps is worked out while the disk takes the
         // text, which does not change meanwhile (a small text is hashed sooner than a thread
-        // is started).
+        // is started); a text made in pieces was hashed as its notes were taken.
+        const std::string* whole = text.Whole();
         std::future<std::uint64_t> hash;
         try {
-            if (text.size() >= kHashApartFrom)
-                hash = std::async(std::launch::async, [&text] { return HashBytes(text.data(), text.size()); });
+            if (whole && whole->size() >= kHashApartFrom)
+                hash = std::async(std::launch::async, [whole] { return HashBytes(whole->data(), whole->size()); });
         } catch (const std::system_error&) {
             // No thread to be had: hashed below.
         }
         SafeReplaceFile(ctx.FS, path, text, path + ".bak", linked);
-        ctx.DiskRecords[path] = RecordOfWritten(ctx.FS, path, text.size(),
-                                                hash.valid() ? hash.get() : HashBytes(text.data(), text.size()));
+        ctx.DiskRecords[path] =
+            RecordOfWritten(ctx.FS, path, text.Size(),
+                            !whole         ? text.PiecesHash()
+                            : hash.valid() ? hash.get()
+                                           : HashBytes(whole->data(), whole->size()));
     } catch (const FileError& e) {
         couldntSave(ctx, path, e.Path == path ? e.Reason : e.Path + ": " + e.Reason);
         return false;

@@ -122,8 +122,26 @@ public:
     std::size_t Size() const { return n_; }
     std::size_t Capacity() const { return s_.capacity(); }
     std::string_view View() const { return std::string_view(s_.data(), n_); }
-    // Whether the text is empty or its last line is ended.
-    bool LineEnded() const { return n_ == 0 || s_[n_ - 1] == '\n' || s_[n_ - 1] == '\r'; }
+    // Whether the text is empty or its last line is ended (the text handed on counts).
+    bool LineEnded() const { return n_ == 0 ? ended_ : endsLine(s_[n_ - 1]); }
+
+    // Hands the text so far to `sink` and starts again from an empty string, its room kept;
+    // the text goes on from where the handed text ended.
+    template <class Sink>
+    void HandOn(Sink&& sink)
+    {
+        if (n_ == 0)
+            return;
+        sink(View());
+        ended_ = endsLine(s_[n_ - 1]);
+        n_ = 0;
+    }
+    // Text handed on elsewhere (after this one's) goes on from `text`'s end.
+    void FollowedBy(std::string_view text)
+    {
+        if (!text.empty())
+            ended_ = endsLine(text.back());
+    }
 
     // Where the next `k` bytes (and kSlack more) may be written; Advance(k) keeps them.
     char* Room(std::size_t k)
@@ -162,6 +180,7 @@ public:
     }
 
 private:
+    static bool endsLine(char c) { return c == '\n' || c == '\r'; }
     void grow(std::size_t k)
     {
         std::size_t size = n_ + std::max(k, kStep);
@@ -179,6 +198,7 @@ private:
     std::size_t n_;
     char* buf_;
     std::size_t room_;  // bytes of s_ that may be written
+    bool ended_ = true;  // of the text handed on before s_'s
 };
 
 } // namespace quelmar::savetext

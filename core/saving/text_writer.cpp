@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <exception>
 #include <future>
+#include <mutex>
 #include <system_error>
 #include <vector>
 
@@ -292,8 +295,12 @@ void TextWriter::blockLines(const clsStructure& St, bool startWritten, const Blo
         line(0, St.Kept()->Skipped, St.Kept()->SkippedLine);
     const bool plainMarker = St.BlockEndStr.str().find_first_of(" \t") == std::string::npos;
     const unsigned threads = spread_;
+    const std::size_t pieces = pieces_;
     spread_ = 1;  // blocks nested in the elements are written by the thread of their element
-    if (threads > 1 && St.SubStructs.Count() > 1)
+    pieces_ = 0;
+    if (sink_ && pieces > 0)
+        streamElements(St, threads, pieces, indent, plainMarker);
+    else if (threads > 1 && St.SubStructs.Count() > 1)
         spreadElements(St, threads, indent, plainMarker);
     else
         elements(St, 0, St.SubStructs.Count(), indent, plainMarker);
@@ -405,6 +412,139 @@ void TextWriter::spreadElements(const clsStructure& St, unsigned threads, std::s
         helper.get();
     while (joined < pieces)
         join(written[joined++]);
+}
+
+// The text of a file too big to be held whole: the elements are cut into ranges that threads
+// write each into a string of their own, taken from the spares, and this thread hands each
+// range on in order as soon as its turn comes, writing ranges itself while it waits. No
+// thread takes a range more than a few ahead of the one handed on next, so that what is held
+// is a few ranges, never the text. A range starts where the one before it ended, with a line
+// end where the text has none, as one writer would go on; each range's writer notes into a
+// WriteCheck of its own, merged here in order. The tree is only read meanwhile.
+void TextWriter::streamElements(const clsStructure& St, unsigned threads, std::size_t pieces, std::size_t indent,
+                                bool plainMarker)
+{
+    struct Piece {
+        std::string Text;
+        WriteCheck Check;
+        bool Done = false;  // Text and Check are complete
+    };
+    const std::size_t count = St.SubStructs.Count();
+    pieces = std::clamp<std::size_t>(pieces, 1, std::max<std::size_t>(count, 1));
+    const auto first = [count, pieces](std::size_t p) { return count * p / pieces; };
+    const std::size_t ahead = std::max<std::size_t>(threads, 1) * kAheadPerThread;
+    // Room for a range's text as the whole's room is shared out, a little more for ranges of
+    // more elements than the others.
+    const std::size_t room = pieceRoom_ + pieceRoom_ / 8;
+    std::vector<Piece> written(pieces);
+    const bool checked = check_ != nullptr;
+    if (checked)
+        for (Piece& piece : written)
+            piece.Check.FileName = check_->FileName;
+
+    std::mutex m;
+    std::condition_variable changed;
+    std::size_t next = 0, joined = 0;  // the next range to be taken; the ranges before joined are handed on
+    bool stop = false;
+    std::exception_ptr failed;
+    std::vector<std::string>& spares = *spares_;
+
+    // Takes range `p` (m held) and writes it (m not held).
+    const auto write = [&](std::size_t p, std::unique_lock<std::mutex>& lock) {
+        Piece& piece = written[p];
+        if (!spares.empty()) {
+            piece.Text = std::move(spares.back());
+            spares.pop_back();
+        }
+        lock.unlock();
+        piece.Text.clear();
+        if (piece.Text.capacity() < room)
+            piece.Text.reserve(room);
+        TextWriter w(level_, piece.Text, layout_, checked ? &piece.Check : nullptr);
+        w.elements(St, first(p), first(p + 1), indent, plainMarker);
+        w.finish();
+        lock.lock();
+        piece.Done = true;
+        changed.notify_all();
+    };
+    const auto mayTake = [&] { return next < pieces && next < joined + ahead; };
+    const auto help = [&] {
+        std::unique_lock<std::mutex> lock(m);
+        try {
+            for (;;) {
+                changed.wait(lock, [&] { return stop || next >= pieces || mayTake(); });
+                if (stop || next >= pieces)
+                    return;
+                write(next++, lock);
+            }
+        } catch (...) {
+            if (!lock.owns_lock())
+                lock.lock();
+            if (!failed)
+                failed = std::current_exception();
+            stop = true;
+            changed.notify_all();
+        }
+    };
+
+    // The lines before the elements go first.
+    out_.HandOn(*sink_);
+    std::vector<std::future<void>> helpers;  // waited for before what they write goes
+    // Leaving early (a failed write or allocation) leaves the helpers no further range to take.
+    struct Stop {
+        std::mutex& M;
+        std::condition_variable& Changed;
+        bool& Flag;
+        ~Stop()
+        {
+            const std::lock_guard<std::mutex> lock(M);
+            Flag = true;
+            Changed.notify_all();
+        }
+    } stopHelpers{m, changed, stop};
+    for (unsigned t = 1; t < threads && t < pieces; ++t) {
+        try {
+            helpers.push_back(std::async(std::launch::async, help));
+        } catch (const std::system_error&) {
+            break;  // no further thread to be had: the ranges wait for those there are
+        }
+    }
+    std::unique_lock<std::mutex> lock(m);
+    while (joined < pieces) {
+        if (failed)
+            std::rethrow_exception(failed);
+        Piece& piece = written[joined];
+        if (piece.Done) {
+            lock.unlock();
+            if (!piece.Text.empty()) {
+                lineEnd();
+                out_.HandOn(*sink_);
+                (*sink_)(piece.Text);
+                out_.FollowedBy(piece.Text);
+            }
+            if (checked) {
+                check_->NeedsFullReadBack = check_->NeedsFullReadBack || piece.Check.NeedsFullReadBack;
+                check_->Incomplete = check_->Incomplete || piece.Check.Incomplete;
+                if (check_->Problem.empty() && !piece.Check.Problem.empty()) {
+                    // Its line numbers count from the range's start: the caller writes the
+                    // text again in one piece for the message.
+                    check_->Problem = piece.Check.Problem;
+                    helperProblem_ = true;
+                }
+            }
+            lock.lock();
+            spares.push_back(std::move(piece.Text));
+            ++joined;
+            changed.notify_all();
+        } else if (mayTake()) {
+            write(next++, lock);
+        } else {
+            changed.wait(lock);
+        }
+    }
+    lock.unlock();
+    for (auto& helper : helpers)
+        helper.get();
 }
 
 char TextWriter::element(const clsStructure& E, std::size_t indent)

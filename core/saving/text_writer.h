@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/structure.h"
 #include "saving/text_out.h"
+#include "saving/text_pieces.h"
 
 namespace quelmar {
 
@@ -34,6 +36,20 @@ public:
     // `threads` threads at once, each a range of them at a time into a text of its own,
     // joined in order.
     void spreadOver(unsigned threads) { spread_ = threads; }
+    // The text goes to `sink` as it is made rather than staying in the string: the lines
+    // before the next block's elements (as spreadOver names it), then its elements in
+    // `pieces` ranges of equal count (of about `room` bytes), each handed on whole in order,
+    // and at finish() the rest. `threads` threads write the ranges, at most a few ranges ahead
+    // of the one handed on next; `spares` keeps the ranges' strings for the next text made.
+    void handOnInPieces(const TextPieces::Sink& sink, std::size_t pieces, std::size_t room, unsigned threads,
+                        std::vector<std::string>& spares)
+    {
+        sink_ = &sink;
+        pieces_ = pieces;
+        pieceRoom_ = room;
+        spread_ = threads;
+        spares_ = &spares;
+    }
     // A range written by another thread found a problem: its message may give a wrong line
     // number for a line the file does not hold yet, so the text is to be written again in
     // one piece.
@@ -45,14 +61,24 @@ public:
     // `indent` spaces, then `text`; or the line as read from data line `source`.
     void line(std::size_t indent, std::string_view text, std::uint32_t source);
     void raw(std::string_view bytes);
-    // The text is complete: the string holds it and nothing more.
-    void finish() { out_.Finish(); }
+    // The text is complete: the string holds it and nothing more (or, handing the text on,
+    // what is left of it has been handed on).
+    void finish()
+    {
+        if (sink_)
+            out_.HandOn(*sink_);
+        out_.Finish();
+    }
 
 private:
     void blockLines(const clsStructure& St, bool startWritten, const BlockForm& form);
     // Elements [begin, end) of block St.
     void elements(const clsStructure& St, std::size_t begin, std::size_t end, std::size_t indent, bool plainMarker);
     void spreadElements(const clsStructure& St, unsigned threads, std::size_t indent, bool plainMarker);
+    void streamElements(const clsStructure& St, unsigned threads, std::size_t pieces, std::size_t indent,
+                        bool plainMarker);
+    // Ranges a streamed block's threads may write ahead of the range handed on next, per thread.
+    static constexpr std::size_t kAheadPerThread = 2;
     // Pieces a spread block is cut into per thread: a thread slowed by the rest of the machine
     // holds up the others by at most one piece.
     static constexpr std::size_t kPiecesPerThread = 4;
@@ -91,6 +117,10 @@ private:
     std::string cleaned_;                  // a line as the reader cleans it, made anew for each check
     unsigned spread_ = 1;
     bool helperProblem_ = false;
+    const TextPieces::Sink* sink_ = nullptr;
+    std::size_t pieces_ = 0;  // of the next block's elements, handed on
+    std::size_t pieceRoom_ = 0;
+    std::vector<std::string>* spares_ = nullptr;
 };
 
 // A line without the CR and LF bytes at its end.

@@ -8,6 +8,7 @@
 
 #include "app/context.h"
 #include "messages.h"
+#include "saving/disk_record.h"
 #include "saving/file_system.h"
 #include "saving/read_back.h"
 #include "saving/save_file.h"
@@ -88,11 +89,22 @@ unsigned threadsFor(const clsStructure& S, std::size_t bytes)
     return std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
 }
 
+// A text handed on in pieces goes out in ranges of elements of about this many bytes.
+constexpr std::size_t kPieceBytes = std::size_t(1) << 19;
+
+// Where the text goes when it is handed on piece by piece as it is made.
+struct HandedOn {
+    const TextPieces::Sink& Sink;
+    std::size_t Pieces;
+    std::vector<std::string>& Spares;
+};
+
 std::string writeSaveText(AppContext& ctx, const clsStructure& S, const SaveLayout* layout, WriteCheck* check,
-                          std::size_t reserve, unsigned threads, bool& redo)
+                          std::size_t reserve, unsigned threads, bool& redo, const HandedOn* handedOn = nullptr)
 {
     std::string out;
-    out.reserve(reserve);
+    // Handed on, the string holds only the lines before and after the elements.
+    out.reserve(handedOn ? std::min(reserve, std::size_t(1) << 16) : reserve);
     TextWriter w(ctx.WriteLevel, out, layout, check);
     // A start marker the reader does not pass over, or a count it never reads.
     if (check && ((!S.BlockStartStr().empty() && !ContainsNoCase(S.Specials().str(), "skip_line")) ||
@@ -105,7 +117,10 @@ std::string writeSaveText(AppContext& ctx, const clsStructure& S, const SaveLayo
     }
     if (!S.BlockStartStr().empty())
         w.line(0, S.BlockStartStr(), S.Kept() ? S.Kept()->SkippedLine : 0);
-    w.spreadOver(threads);
+    if (handedOn)
+        w.handOnInPieces(handedOn->Sink, handedOn->Pieces, reserve / handedOn->Pieces, threads, handedOn->Spares);
+    else
+        w.spreadOver(threads);
     w.blockLines(S, !S.BlockStartStr().empty());
     if (!S.BlockEndStr.empty() && !S.EndNotRead())
         w.line(0, S.BlockEndStr, S.EndLine());
@@ -144,6 +159,40 @@ std::string BuildSaveText(AppContext& ctx, const clsStructure& S, const SaveLayo
         out = writeSaveText(ctx, S, layout, check, reserve, 1, redo);
     }
     return out;
+}
+
+namespace {
+
+// The threads that make a text handed on in pieces: the bound of kSpreadUpTo is for texts
+// held whole.
+unsigned threadsInPieces(const clsStructure& S)
+{
+    if (S.SubStructs.Count() < kSpreadFrom)
+        return 1;
+    return std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
+}
+
+// Ranges of about kPieceBytes each, and a few per thread, so that a thread slowed by the rest
+// of the machine holds up the others by little.
+std::size_t piecesFor(const clsStructure& S, std::size_t bytes)
+{
+    constexpr std::size_t kRangesPerThread = 4;
+    return std::max<std::size_t>({1, bytes / kPieceBytes, threadsInPieces(S) * kRangesPerThread});
+}
+
+} // namespace
+
+void SaveText::Write(const Sink& sink) const
+{
+    if (!pieces_) {
+        if (!Text.empty())
+            sink(Text);
+        return;
+    }
+    bool redo = false;
+    const HandedOn handedOn{sink, pieces_, spares_};
+    writeSaveText(*ctx_, *node_, keepLayout_ ? &layout_ : nullptr, nullptr, reserve_, threadsInPieces(*node_), redo,
+                  &handedOn);
 }
 
 const LoadedSource* SourceOf(AppContext& ctx, const clsStructure& S)
@@ -215,29 +264,72 @@ std::string SaveTextDifference(AppContext& ctx, const clsStructure& S, const std
 
 bool menFileSave(AppContext& ctx) { return SaveFileNode(ctx, ctx.ShownFileIndex, true); }
 
-bool CheckedSaveText(AppContext& ctx, const clsStructure& S, const std::string& path, std::string& out)
+bool CheckedSaveText(AppContext& ctx, const clsStructure& S, const std::string& path, SaveText& out)
 {
     SaveLayout layout;
     if (ctx.KeepLayout)
         layout = LayoutOf(ctx, S);
+    const SaveLayout* kept = ctx.KeepLayout ? &layout : nullptr;
     WriteCheck check;
     check.FileName = S.Name.str();
-    std::string text = BuildSaveText(ctx, S, ctx.KeepLayout ? &layout : nullptr, &check);
+    const LoadedSource* source = SourceOf(ctx, S);
+    const std::size_t bytes = source ? static_cast<std::size_t>(source->Size) : 0;
+    // A big file's text is made here only for the writer's notes, its size and its hash, and
+    // made again as it is written: it is never held whole.
+    bool inPieces = bytes > 0 && bytes >= ctx.SaveInPiecesFrom;
+    std::string text;
+    if (inPieces) {
+        StreamHash hash;
+        std::uint64_t size = 0;
+        const TextPieces::Sink sink = [&](std::string_view piece) {
+            hash.Add(piece.data(), piece.size());
+            size += piece.size();
+        };
+        bool redo = false;
+        const HandedOn handedOn{sink, piecesFor(S, bytes), out.spares_};
+        writeSaveText(ctx, S, kept, &check, bytes + bytes / 8 + 64, threadsInPieces(S), redo, &handedOn);
+        out.size_ = size;
+        out.hash_ = hash.Value();
+    } else {
+        text = BuildSaveText(ctx, S, kept, &check);
+    }
     if (check.Incomplete) {
         ctx.MsgBox(msg::CouldntSave + path + ": " + msg::NotReadCompletely, MsgButtons::OK, MsgIcon::Critical);
         return false;
     }
+    const bool exists = ctx.FS.FileExists(path);
+    if (inPieces && exists && !(check.Problem.empty() && SettledByTheWritersNotes(ctx, S, check))) {
+        // A refusal names the first line as the writer of the whole text numbers it, and a
+        // form the notes do not follow is read back from the whole text (a second tree of the
+        // file, which costs more than its text): both take the text held whole, as any save
+        // that is not handed on in pieces.
+        inPieces = false;
+        std::vector<std::string>().swap(out.spares_);
+        check = WriteCheck();
+        check.FileName = S.Name.str();
+        text = BuildSaveText(ctx, S, kept, &check);
+    }
     // Definitions with lines the writer cannot reproduce would give a file whose every later
     // line is read for the wrong field; such a save is refused before anything is touched.
     // The writer's own notes settle most saves; other forms are read back whole.
-    const std::string difference = ctx.FS.FileExists(path) ? SaveTextDifference(ctx, S, text, check) : std::string();
+    const std::string difference =
+        exists && !inPieces ? SaveTextDifference(ctx, S, text, check) : std::string();
     if (!difference.empty()) {
         ctx.MsgBox(msg::CouldntSave + path + ": " + msg::WouldNotReadBack + difference + "." + msg::CrLf +
                        msg::NothingWritten,
                    MsgButtons::OK, MsgIcon::Critical);
         return false;
     }
-    out = std::move(text);
+    if (inPieces) {
+        out.ctx_ = &ctx;
+        out.node_ = &S;
+        out.layout_ = std::move(layout);
+        out.keepLayout_ = ctx.KeepLayout;
+        out.reserve_ = bytes + bytes / 8 + 64;
+        out.pieces_ = piecesFor(S, bytes);
+    } else {
+        out.Text = std::move(text);
+    }
     return true;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "data/structure.h"
+#include "saving/text_pieces.h"
 
 namespace quelmar {
 
@@ -17,17 +19,44 @@ struct WriteCheck;
 // file as it was.
 bool menFileSave(AppContext& ctx);
 
-// The text a save of top-level node S to `path` writes, into `out`, once the tree passed the
-// checks that need no file: every list read completely, and the text reads back as the tree
-// is. False after a refusal, which has been shown; nothing is written then.
-bool CheckedSaveText(AppContext& ctx, const clsStructure& S, const std::string& path, std::string& out);
-
 // What a save that keeps the layout writes lines from: the bytes of the data file as the
 // load read them, and where each of its lines starts (DataFileReader's LineStarts).
 struct SaveLayout {
     std::shared_ptr<const std::string> Bytes;
     std::vector<std::size_t> Starts;
 };
+
+// The text a save writes: held whole, or for a data file of AppContext::SaveInPiecesFrom bytes
+// or more (whose save the writer's notes settle) made anew piece by piece each time it is
+// written or compared, a few pieces held at a time. The tree must not change while it is used.
+class SaveText final : public TextPieces {
+public:
+    void Write(const Sink& sink) const override;
+    const std::string* Whole() const override { return pieces_ ? nullptr : &Text; }
+    std::uint64_t Size() const { return pieces_ ? size_ : Text.size(); }
+    // HashBytes of a text made in pieces, worked out while the writer's notes were taken.
+    std::uint64_t PiecesHash() const { return hash_; }
+
+    std::string Text;  // the whole text, when held
+
+private:
+    friend bool CheckedSaveText(AppContext& ctx, const clsStructure& S, const std::string& path, SaveText& out);
+    AppContext* ctx_ = nullptr;
+    const clsStructure* node_ = nullptr;
+    SaveLayout layout_;
+    bool keepLayout_ = false;
+    std::size_t pieces_ = 0;  // ranges of the top block's elements; 0 while the text is held
+    std::size_t reserve_ = 0;
+    std::uint64_t size_ = 0;
+    std::uint64_t hash_ = 0;
+    mutable std::vector<std::string> spares_;  // the ranges' strings, kept from one making to the next
+};
+
+// The text a save of top-level node S to `path` writes, into `out`, once the tree passed the
+// checks that need no file: every list read completely, and the text reads back as the tree
+// is. False after a refusal, which has been shown; nothing is written then.
+bool CheckedSaveText(AppContext& ctx, const clsStructure& S, const std::string& path, SaveText& out);
+
 // The layout of the file top-level node S was loaded from; empty when S was not loaded.
 SaveLayout LayoutOf(AppContext& ctx, const clsStructure& S);
 

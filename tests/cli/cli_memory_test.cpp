@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include "fixture.h"
 #include "messages.h"
@@ -92,6 +97,71 @@ TEST(CliMemory, EveryLimitEndsWithTheMessageNeverWithAnAbort)
     }
     EXPECT_GT(ran, 0);
     EXPECT_TRUE(set.ReadData("t.dat") == data);
+}
+
+#ifndef _WIN32
+// The most memory (resident, kB) any child of this process has taken so far.
+long largestChild()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_maxrss;
+}
+#endif
+
+// The save of a file big enough to be written in pieces (32 MiB and more) takes little
+// memory beyond what its load takes: less than half the file's size (a save holding the
+// text whole takes more than the file). Under memory limits around the one its load just fits
+// in, a save that runs out of memory midway, whatever its threads were doing, ends with the
+// message and exit status 2, and the data folder is as it was (no backup, no new file left
+// behind).
+TEST(CliMemory, ASaveInPiecesTakesLittleMoreThanItsLoadAndWritesNothingWhenMemoryRunsOut)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "not on Windows: the memory limit is set with ulimit -v in a POSIX shell";
+#else
+    TempDataSet set;
+    const std::string data = WriteNestedSet(set, 2000, 1000);
+    ASSERT_GE(data.size(), std::size_t(32) << 20);
+    const auto run = [&set](const std::string& command, int kb) {
+        const std::string script = (kb ? "ulimit -v " + std::to_string(kb) + "; " : std::string()) +
+                                   "exec \"$0\" --program-dir \"$1\" --data-path \"$2\" " + command;
+        return RunCli({"-c", script, QUELMAR_CLI_PATH, set.ProgramDir, set.DataDir}, "/bin/sh");
+    };
+    const std::string backup = set.DataDir + quelmar::test::kSep + "t.dat.bak";
+
+    ASSERT_EQ(run("list 1", 0).ExitStatus, 0);
+    const long load = largestChild();
+    const auto saved = run("save 1", 0);
+    ASSERT_EQ(saved.ExitStatus, 0) << saved.Out << saved.Err;
+    EXPECT_LT(largestChild() - load, static_cast<long>(data.size() / 2048)) << "kB beyond the load's " << load;
+    EXPECT_TRUE(set.ReadData("t.dat") == data);  // the save of an unchanged file gives back its bytes
+    std::filesystem::remove(backup);
+
+    // The smallest limit (to two megabytes) under which the load alone succeeds.
+    int low = 20000, high = 2000000;
+    while (high - low > 2000) {
+        const int mid = (low + high) / 2;
+        (run("list 1", mid).ExitStatus == 0 ? high : low) = mid;
+    }
+    // Thread stacks take room from the limit too: more of them may start under a higher one.
+    for (int kb = high - 4000; kb <= high + 16000; kb += 4000) {
+        SCOPED_TRACE("save 1 under " + std::to_string(kb) + " kB; the load fits in " + std::to_string(high) + " kB");
+        const auto limited = run("save 1", kb);
+        EXPECT_TRUE(set.ReadData("t.dat") == data);
+        if (limited.ExitStatus == 0) {
+            EXPECT_TRUE(set.ReadData("t.dat.bak") == data);
+            std::filesystem::remove(backup);
+            continue;
+        }
+        EXPECT_EQ(limited.ExitStatus, 2) << limited.Out << limited.Err;
+        EXPECT_NE(limited.Out.find(quelmar::msg::NotEnoughMemory), std::string::npos) << limited.Out << limited.Err;
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(set.DataDir))
+            names.push_back(e.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"t.dat"});
+    }
+#endif
 }
 
 } // namespace
