@@ -262,6 +262,22 @@ public:
     ValueEditorResult ShowValueEditor(const std::string&, const std::string&) override { throw Asked{}; }
     void ShowEntryPicker(frmSelectEntry&) override { throw Asked{}; }
     std::string BrowseForFolder(const std::string&) override { throw Asked{}; }
+
+    // The reading's counter, for the load's own splash window while it waits.
+    void SplashRepaint(const frmSplash& splash) override
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        counter_ = splash.lblCounter;
+    }
+    std::string Counter()
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        return counter_;
+    }
+
+private:
+    std::mutex lock_;
+    std::string counter_;
 };
 
 // No block's name: a line break cannot be part of a definition line.
@@ -384,6 +400,9 @@ public:
             if (!done_.wait_for(hold, std::chrono::milliseconds(100), [&] { return r.Done; })) {
                 hold.unlock();
                 ctx_.Splash.lblAktFile = r.Name + ".dat";
+                ctx_.Splash.lblCounter = r.UI.Counter();
+                if (ctx_.Splash.lblCounter.empty())
+                    ctx_.Splash.lblCounter.assign(1, '0');
                 ctx_.SplashRepaint();
                 hold.lock();
             }
