@@ -15,7 +15,10 @@ void LogFile::close()
 {
     if (inMemory_) {
         inMemory_ = false;
-        noted_.clear();
+        pages_.clear();
+        noted_ = 0;
+        texts_.clear();
+        numbers_.clear();
         return;
     }
     write();
@@ -23,15 +26,62 @@ void LogFile::close()
         out_.close();
 }
 
+std::uint32_t LogFile::textNumber(const SharedText& header)
+{
+    // A header's bytes stay where they are while texts_ holds it: they name it.
+    const char* key = header.str().data();
+    const auto [at, fresh] = numbers_.try_emplace(key, static_cast<std::uint32_t>(texts_.size()));
+    if (fresh) {
+        try {
+            texts_.push_back(header);
+        } catch (...) {
+            numbers_.erase(at);
+            throw;
+        }
+    }
+    return at->second;
+}
+
+void LogFile::push(Noted noted)
+{
+    if (noted_ == pages_.size() * kPage)
+        pages_.push_back(std::make_unique<Noted[]>(kPage));
+    pages_[noted_ / kPage][noted_ % kPage] = noted;
+    ++noted_;
+}
+
+void LogFile::note(std::uint32_t text, std::int64_t lines)
+{
+    if (lines >= 0 && lines < kWide) {
+        push({text, static_cast<std::uint32_t>(lines)});
+        return;
+    }
+    const auto wide = static_cast<std::uint64_t>(lines);
+    push({text, kWide});
+    push({0, static_cast<std::uint32_t>(wide >> 32)});
+    push({0, static_cast<std::uint32_t>(wide)});
+}
+
 void LogFile::WriteInto(LogFile& to)
 {
-    for (const Noted& b : noted_) {
-        if (b.LinesBefore == kPlainText)
-            to << std::string_view(b.Header);
+    for (std::size_t n = 0; n < noted_; ++n) {
+        const Noted& b = pages_[n / kPage][n % kPage];
+        std::int64_t lines = b.Lines;
+        if (b.Lines == kWide) {
+            const std::uint64_t high = pages_[(n + 1) / kPage][(n + 1) % kPage].Lines;
+            const std::uint64_t low = pages_[(n + 2) / kPage][(n + 2) % kPage].Lines;
+            lines = static_cast<std::int64_t>(high << 32 | low);
+            n += 2;
+        }
+        if (lines == kPlainText)
+            to << std::string_view(texts_[b.Text]);
         else
-            to.BlockRead(b.LinesBefore, b.Header);
+            to.BlockRead(lines, texts_[b.Text]);
     }
-    std::vector<Noted>().swap(noted_);
+    pages_.clear();
+    noted_ = 0;
+    texts_.clear();
+    numbers_.clear();
 }
 
 LogFile& LogFile::operator<<(std::int64_t number)

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <memory>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "text/shared_text.h"
@@ -38,7 +40,7 @@ public:
     void BlockRead(std::int64_t linesBefore, const SharedText& header)
     {
         if (inMemory_)
-            noted_.push_back({linesBefore, header});
+            note(textNumber(header), linesBefore);
         else if (is_open())
             *this << linesBefore << "  " << std::string_view(header) << "\r\n";
     }
@@ -49,7 +51,8 @@ public:
     LogFile& operator<<(std::string_view text)
     {
         if (inMemory_) {
-            noted_.push_back({kPlainText, SharedText(text)});
+            texts_.emplace_back(text);
+            note(static_cast<std::uint32_t>(texts_.size() - 1), kPlainText);
             return *this;
         }
         pending_.append(text);
@@ -65,12 +68,21 @@ private:
     std::ofstream out_;
     std::string pending_;
     bool inMemory_ = false;
-    static constexpr std::int64_t kPlainText = -1;
+    // In memory: eight bytes a line, in pages that never move, and the texts once each.
+    static constexpr std::int64_t kPlainText = -1;  // the text is written as it stands
     struct Noted {
-        std::int64_t LinesBefore;  // kPlainText: Header is text written as it stands
-        SharedText Header;
+        std::uint32_t Text;   // in texts_
+        std::uint32_t Lines;  // kWide: the count follows in the next two records' Lines
     };
-    std::vector<Noted> noted_;  // in memory
+    static constexpr std::uint32_t kWide = UINT32_MAX;
+    static constexpr std::size_t kPage = 4096;
+    std::uint32_t textNumber(const SharedText& header);
+    void note(std::uint32_t text, std::int64_t lines);
+    void push(Noted noted);
+    std::vector<std::unique_ptr<Noted[]>> pages_;
+    std::size_t noted_ = 0;
+    std::vector<SharedText> texts_;
+    std::unordered_map<const char*, std::uint32_t> numbers_;  // of the headers in texts_, by their bytes
 };
 
 } // namespace quelmar
