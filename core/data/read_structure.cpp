@@ -113,6 +113,38 @@ private:
     // not the list's end marker. Takes no line.
     bool listGoesOn();
     void check();
+    // Gives nested block node N, and the elements of its list, the definition records of
+    // those read before them through the same definitions, where there are such.
+    void shareNestedDefs(clsStructure& N)
+    {
+        shareDef(N);
+        if (N.SubStructs.Empty())
+            return;
+        // The elements of one list share one record already.
+        const BlockDefRef made = N.SubStructs[0]->Def();
+        if (const BlockDefRef* same = sameDef(made); same && !same->SameAs(made)) {
+            for (const NodePtr& E : N.SubStructs)
+                if (E->Def().SameAs(made))
+                    E->ShareDef(*same);
+        }
+    }
+    void shareDef(clsStructure& node)
+    {
+        if (const BlockDefRef* same = sameDef(node.Def()))
+            node.ShareDef(*same);
+    }
+    // The record read before that equals def; null when there is none (def is then kept for
+    // the next).
+    const BlockDefRef* sameDef(const BlockDefRef& def)
+    {
+        for (const BlockDefRef& kept : nestedDefs_)
+            if (kept.SameAs(def) || *kept == *def)
+                return &kept;
+        // A body holds few nested definitions; a list of them all is short.
+        if (nestedDefs_.size() < 16)
+            nestedDefs_.push_back(def);
+        return nullptr;
+    }
 
     // The copy of the definition's lines a block node keeps, shared with the other block
     // nodes read through the same lines from the same place.
@@ -146,6 +178,7 @@ private:
     AppContext& ctx_;
     int depth_;
     std::string_view lastData_;  // of the raw line, or of cleaned_
+    std::vector<BlockDefRef> nestedDefs_;  // of the nested block nodes read so far
     std::string cleaned_;
     std::string lastLine_;  // the line a nested block is read after
     std::string usualOrder_;  // the order of the last planned element that needed no keeping
@@ -280,8 +313,9 @@ bool BlockReader::runStep(const PlanStep& S, bool fromPlan, clsStructure& E, cls
         lastData_ = lastLine_;  // the nested block's reading has moved the reader's window on
         if (!N)
             N = std::make_unique<clsStructure>();
-        N->Block().BlockStartStr = S.start;
-        N->BlockEndStr = S.end;
+        N->SetBlockStartStr(S.start);
+        N->SetBlockEndStr(S.end);
+        shareNestedDefs(*N);
         N->Block().NotDeleteable = true;
         N->Block().StartLine = startLine;
         E.SubStructs.Add(std::move(N));
@@ -373,15 +407,15 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
     modParser& p = ctx_.Parser;
     auto B = std::make_unique<clsStructure>();
     block_ = B.get();
-    B->Block().ScriptBlock = scriptOf(body);
-    B->Block().BlockCommand = header;
+    B->SetScriptBlock(scriptOf(body));
+    B->SetBlockCommand(header);
     p.ParseLine(header.str());
 
     if (ctx_.LoadLog.is_open())
         ctx_.LoadLog.BlockRead(ctx_.Reader ? ctx_.Reader->LineNumber() - 1 : 0, header);
 
     if (p.Current().HasSpecial)
-        B->Block().Specials = p.Current().Special;
+        B->SetSpecials(p.Current().Special);
     if (depth_ > kMaxBlockDepth)
         throw VbError::OutOfStackSpace();
     if (ContainsNoCase(B->Specials().str(), "skip_line"))
@@ -396,6 +430,9 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
     endMarker_ = endMarker.str();
     B->Name = p.WordShared(1);
     const SharedText elementName = elementNameOf(body, B->Name);  // shared by the unnamed elements
+    BlockDefRef elementDef;  // the end marker, shared by the elements
+    if (!endMarker.empty())
+        elementDef.Edit().BlockEndStr = endMarker;
     const bool readOne = B->Specials().find("read_one") != std::string::npos;
 
     std::int16_t counter = 0;
@@ -414,7 +451,7 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
         ++counter;
 
         auto E = std::make_unique<clsStructure>();
-        E->BlockEndStr = endMarker;
+        E->ShareDef(elementDef);
         E->Entries.Reserve(fieldsPerElement);
         E->SubStructs.Reserve(nestedPerElement);
         bool named = false;

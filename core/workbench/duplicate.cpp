@@ -66,14 +66,10 @@ std::unique_ptr<clsStructure> CloneElement(const clsStructure& element)
 {
     auto copy = std::make_unique<clsStructure>();
     copy->Name = element.Name;
-    copy->BlockEndStr = element.BlockEndStr;
     copy->id = element.id;
+    copy->ShareDef(element.Def());  // never changed in place: shared
     if (const BlockPart* from = element.Part()) {
         BlockPart& to = copy->Block();
-        to.BlockStartStr = from->BlockStartStr;
-        to.BlockCommand = from->BlockCommand;
-        to.Specials = from->Specials;
-        to.ScriptBlock = from->ScriptBlock;  // never changed: shared
         to.NotDeleteable = from->NotDeleteable;
         to.StoppedAtLimit = from->StoppedAtLimit;
         to.EndNotRead = from->EndNotRead;

@@ -16,7 +16,7 @@ void ExpectSameTree(const clsStructure& a, const clsStructure& b, const std::str
 {
     EXPECT_EQ(a.Name, b.Name) << where;
     EXPECT_EQ(a.BlockStartStr(), b.BlockStartStr()) << where;
-    EXPECT_EQ(a.BlockEndStr, b.BlockEndStr) << where;
+    EXPECT_EQ(a.BlockEndStr(), b.BlockEndStr()) << where;
     EXPECT_EQ(a.id, b.id) << where;
     EXPECT_EQ(a.NotDeleteable(), b.NotDeleteable()) << where;
     EXPECT_EQ(a.BlockCommand(), b.BlockCommand()) << where;
@@ -119,8 +119,8 @@ clsStructure HandMadeBlock(const std::string& command, const std::string& body)
 {
     clsStructure node;
     node.Name = "old";
-    node.Block().BlockCommand = command;
-    node.Block().ScriptBlock = std::make_unique<clsFileEmu>();
+    node.SetBlockCommand(command);
+    node.SetScriptBlock(std::make_unique<clsFileEmu>());
     node.ScriptBlock()->SetText(body);
     return node;
 }
@@ -137,7 +137,7 @@ TEST(Builder, DefaultValuesAndFieldSettings)
     EXPECT_EQ(node.Name, "items.dat");
     EXPECT_EQ(x.id, "0");
     EXPECT_EQ(x.Name, "0");
-    EXPECT_EQ(x.BlockEndStr, "end_items");
+    EXPECT_EQ(x.BlockEndStr(), "end_items");
     EXPECT_EQ(x.ScriptBlock(), nullptr);
     ASSERT_EQ(x.Entries.Count(), 4u);
     const char* types[] = {"int", "str", "mch", "par"};
@@ -247,10 +247,10 @@ TEST(Builder, SubStructureCarriesItsCommandLineAndLines)
     ASSERT_EQ(B->SubStructs.Count(), 1u);
     const clsStructure& x = B->Sub(1);
     EXPECT_EQ(x.Name, "outer-entry");
-    EXPECT_EQ(x.BlockEndStr, "b");
+    EXPECT_EQ(x.BlockEndStr(), "b");
     ASSERT_EQ(x.SubStructs.Count(), 1u);
     EXPECT_TRUE(x.Sub(1).NotDeleteable());
-    EXPECT_EQ(x.Sub(1).BlockEndStr, "0;");
+    EXPECT_EQ(x.Sub(1).BlockEndStr(), "0;");
     EXPECT_EQ(x.Sub(1).SubStructs.Count(), 0u);
 }
 
