@@ -94,7 +94,7 @@ bool fillElement(AppContext& ctx, clsFileEmu& L, const std::string& endMarker, c
                 D.IsName = true;
             }
             if (p.HasWord("is_id")) {
-                X.id = F.Value;
+                X.SetId(F.Value);
                 D.IsId = true;
             }
         } else {

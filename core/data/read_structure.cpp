@@ -346,7 +346,7 @@ bool BlockReader::runStep(const PlanStep& S, bool fromPlan, clsStructure& E, cls
         named = true;
     }
     if (S.isId)
-        E.id = F.Value;
+        E.SetId(F.Value);
     E.Entries.Add(std::move(F));
     return true;
 }

@@ -60,7 +60,7 @@ BlockDef& BlockDefRef::Edit()
 }
 
 clsStructure::clsStructure(clsStructure&& other) noexcept
-    : Name(std::move(other.Name)), id(std::move(other.id)), SubStructs(std::move(other.SubStructs)),
+    : Name(std::move(other.Name)), SubStructs(std::move(other.SubStructs)),
       Entries(std::move(other.Entries))
 {
     if (other.hasPart()) {
@@ -75,7 +75,6 @@ clsStructure& clsStructure::operator=(clsStructure&& other) noexcept
 {
     if (this != &other) {
         Name = std::move(other.Name);
-        id = std::move(other.id);
         SubStructs = std::move(other.SubStructs);
         Entries = std::move(other.Entries);
         dropTail();

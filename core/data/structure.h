@@ -264,11 +264,14 @@ private:
 };
 
 // What only some nodes carry besides their definition: a block node's flags and line
-// numbers, and the lines kept with any node. Most nodes of a data set are elements without
-// any of it, so it lives apart from the node and is made on first use.
+// numbers, an element's id, and the lines kept with any node. Most nodes of a data set are
+// elements without any of it (nested elements have no id), so it lives apart from the node
+// and is made on first use.
 struct BlockPart {
     BlockDefRef Def;
     std::unique_ptr<KeptLines> Kept;          // null when the reader kept nothing
+    // Elements: the value of the field that is the id, most of them a few digits.
+    ValueText id;
     // The data lines of a nested block's start line and of the end marker that ended the
     // block; 0 when there was none or the block was not read from a file.
     std::uint32_t StartLine = 0;
@@ -288,14 +291,13 @@ struct BlockPart {
 
 // A structure node: a block node (a list of elements) or an element (fields and nested
 // block nodes). A plain record; every rule about its contents lies with the code that
-// fills it. Name and id are shared texts: the elements of one block share their default
-// name, and most have no id. What comes from the definition (the markers, BlockCommand,
-// Specials, ScriptBlock) and the parts only block nodes have are read through functions
-// of the same names; the former are written through their setters, the latter through
+// fills it. Name is a shared text: the elements of one block share their default name.
+// What comes from the definition (the markers, BlockCommand, Specials, ScriptBlock), the
+// id and the parts only block nodes have are read through functions of the same names; the
+// definition's parts and the id are written through their setters, the rest through
 // Block().
 struct clsStructure {
     SharedText Name;
-    SharedText id;
     Collection<NodePtr> SubStructs;
     Collection<clsStructureEntry> Entries;
 
@@ -321,6 +323,12 @@ struct clsStructure {
     bool EndNotRead() const noexcept { return part().EndNotRead; }
     std::uint32_t StartLine() const noexcept { return part().StartLine; }
     std::uint32_t EndLine() const noexcept { return part().EndLine; }
+    const ValueText& id() const noexcept { return part().id; }
+    void SetId(std::string_view text)
+    {
+        if (!text.empty() || hasPart())
+            Block().id = text;
+    }
 
     void SetBlockStartStr(SharedText text) { defRef().Edit().BlockStartStr = std::move(text); }
     void SetBlockEndStr(SharedText text) { defRef().Edit().BlockEndStr = std::move(text); }

@@ -56,7 +56,7 @@ void menAddNewEntry(AppContext& ctx)
     for (auto& field : added.Entries) {
         if (field.Name() == "id") {
             field.Value = id;
-            added.id = id;
+            added.SetId(id);
         }
     }
     ++ctx.TreeVersion;

@@ -16,7 +16,7 @@ void ShowFile(AppContext& ctx, const std::string& FName)
             continue;
         list.Rows.reserve(list.Rows.size() + file.SubStructs.Count());
         for (const auto& element : file.SubStructs)
-            list.Rows.push_back(element->id + " " + element->Name);
+            list.Rows.push_back(element->id() + " " + element->Name);
         ctx.ShownFileIndex = static_cast<int>(f + 1);
     }
     ctx.UI.ListRowsChanged(list.Rows);

@@ -14,8 +14,8 @@ void SetFieldValue(AppContext& ctx, const std::string& P, long long I, const std
     clsStructure& node = GetStructure(ctx, P);
     clsStructureEntry& field = node.Entries.Item(I);
     field.Value = value;
-    if (field.IsId() && node.id.str() != value) {
-        node.id = value;
+    if (field.IsId() && node.id().str() != value) {
+        node.SetId(value);
         ++ctx.TreeVersion;
     }
     if (field.IsName())
@@ -50,7 +50,7 @@ void RefreshListRow(AppContext& ctx, int F, int E)
     if (row >= ctx.List1.Rows.size())
         return;
     const clsStructure& element = file.Sub(E);
-    std::string text = element.id.str() + " " + element.Name.str();
+    std::string text = element.id().str() + " " + element.Name.str();
     if (ctx.List1.Rows[row] == text)
         return;
     ctx.List1.Rows[row] = std::move(text);

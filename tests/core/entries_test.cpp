@@ -27,7 +27,7 @@ struct Shown : LoadedSet {
     {
         std::vector<std::string> ids;
         for (const auto& e : File(1).SubStructs)
-            ids.push_back(e->id);
+            ids.push_back(e->id().str());
         return ids;
     }
 };
@@ -105,7 +105,7 @@ TEST(AddEntryMessages, IdFieldNamedOtherwiseKeepsTheBuildersId)
     s.UI.InputAnswers.push_back(std::string("12"));
     menAddNewEntry(s.Ctx);
     ASSERT_EQ(s.File(1).SubStructs.Count(), 2u);
-    EXPECT_EQ(s.File(1).Sub(2).id, "0");
+    EXPECT_EQ(s.File(1).Sub(2).id(), "0");
     EXPECT_EQ(s.File(1).Sub(2).Entries.Item(1).Value, "0");
 }
 

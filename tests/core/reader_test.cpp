@@ -30,7 +30,7 @@ TEST(Reader, ReadsElementsWithTheirFieldsIdsAndNames)
     ASSERT_EQ(file.SubStructs.Count(), 2u);
 
     const clsStructure& knife = file.Sub(1);
-    EXPECT_EQ(knife.id, "1");
+    EXPECT_EQ(knife.id(), "1");
     EXPECT_EQ(knife.Name, "Knife");
     EXPECT_EQ(knife.BlockEndStr(), "end_of_weapons");
     EXPECT_EQ(knife.ScriptBlock(), nullptr);
@@ -104,7 +104,7 @@ TEST(Reader, SkipLineAnyCaseAndNonFieldLinesUseUpDataLines)
     EXPECT_EQ(e.Entries.Item(1).Value, "1");
     EXPECT_EQ(e.Entries.Item(2).Value, "2");
     EXPECT_EQ(e.Name, "t.dat-entry");  // no is_name field
-    EXPECT_EQ(e.id, "");
+    EXPECT_EQ(e.id(), "");
 }
 
 TEST(Reader, LaterIdAndNameFieldsWinAndValuesKeepTrailingSpace)
@@ -116,7 +116,7 @@ TEST(Reader, LaterIdAndNameFieldsWinAndValuesKeepTrailingSpace)
                 false),
            CrLf({"1;", "first ;//c", "2;", "second ;//c"}));
     const clsStructure& e = s.File(1).Sub(1);
-    EXPECT_EQ(e.id, "2");
+    EXPECT_EQ(e.id(), "2");
     EXPECT_EQ(e.Name, "second ");
 }
 

@@ -104,7 +104,7 @@ void referenceWalk(AppContext& ctx, const clsStructure& N, const std::string& F,
                    std::vector<std::string>& out)
 {
     if (level == 2)
-        id = N.id;
+        id = N.id();
     for (std::size_t i = 0; i < N.Entries.Count(); ++i)
         if (const auto R = BrokenLinkText(ctx, N, static_cast<int>(i + 1)))
             out.push_back(F + "\r\n" + id + "\r\n" + N.Entries[i].Name().str() + "\r\n" + *R);
@@ -160,7 +160,7 @@ TEST(LinkWalk, ReportsWhatBrokenLinkTextSaysForEveryFieldAndLeavesTheTokenizerAs
     menCheckLinks(s.Ctx);
     EXPECT_EQ(s.UI.Texts(), expected);
     clsStructure& second = s.Ctx.Files.Item(1)->Sub(2);
-    second.id = "77";
+    second.SetId("77");
     second.Entries.Item(1).Value = "77";
     ++s.Ctx.TreeVersion;
     expected.clear();
