@@ -429,7 +429,7 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
     const SharedText endMarker = p.Current().End;
     endMarker_ = endMarker.str();
     B->Name = p.WordShared(1);
-    const SharedText elementName = elementNameOf(body, B->Name);  // shared by the unnamed elements
+    const SharedText elementName = elementNameOf(body, B->Name.Shared());  // shared by the unnamed elements
     BlockDefRef elementDef;  // the end marker, shared by the elements
     if (!endMarker.empty())
         elementDef.Edit().BlockEndStr = endMarker;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "data/field_def.h"
+#include "data/name_text.h"
 #include "data/small_blocks.h"
 #include "data/value_text.h"
 #include "text/file_emu.h"
@@ -297,7 +298,7 @@ struct BlockPart {
 // definition's parts and the id are written through their setters, the rest through
 // Block().
 struct clsStructure {
-    SharedText Name;
+    NameText Name;
     Collection<NodePtr> SubStructs;
     Collection<clsStructureEntry> Entries;
 

@@ -202,7 +202,7 @@ void showAffected(AppContext& ctx, const EditHistory::Step& step)
 {
     const long long file = step.Where[0];
     const clsStructure& top = *ctx.Files.Item(file);
-    ShowFile(ctx, top.Name);
+    ShowFile(ctx, top.Name.str());
     int offset = 0;
     for (long long f = 1; f < file; ++f)
         if (EqualsNoCase(ctx.Files.Item(f)->Name, top.Name))

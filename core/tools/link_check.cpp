@@ -267,7 +267,7 @@ int menCheckLinks(AppContext& ctx)
         for (const auto& file : ctx.Files) {
             ctx.Splash.lblAktFile = file->Name;
             ctx.SplashRepaint();
-            checkLinksIn(ctx, links, *file, file->Name, reported);
+            checkLinksIn(ctx, links, *file, file->Name.str(), reported);
         }
     }
 

@@ -21,7 +21,7 @@ void ShowFile(AppContext& ctx, const std::string& FName)
     }
     ctx.UI.ListRowsChanged(list.Rows);
     if (ctx.ShownFileIndex >= 1 && static_cast<std::size_t>(ctx.ShownFileIndex) <= ctx.Files.Count())
-        ctx.UI.StatusShownFile(ctx.Files.Item(ctx.ShownFileIndex)->Name, list.ListCount());
+        ctx.UI.StatusShownFile(ctx.Files.Item(ctx.ShownFileIndex)->Name.str(), list.ListCount());
 }
 
 } // namespace quelmar

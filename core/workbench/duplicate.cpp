@@ -120,7 +120,7 @@ void menDuplicateEntry(AppContext& ctx)
     // A copy is an add like any other: it marks the file changed and undoes.
     RecordAdd(ctx, {ctx.ShownFileIndex}, added);
     NoteElementInserted(ctx, ctx.ShownFileIndex, added);
-    ShowFile(ctx, file.Name);
+    ShowFile(ctx, file.Name.str());
     // The copy is shown, as the element it was made from was.
     SelectListRow(ctx, ctx.List1.ListCount() - 1);
 }

@@ -38,7 +38,7 @@ void RefreshListRow(AppContext& ctx, int F, int E)
         static_cast<std::size_t>(ctx.ShownFileIndex) > ctx.Files.Count())
         return;
     const clsStructure& file = *ctx.Files.Item(F);
-    const std::string& shownName = ctx.Files.Item(ctx.ShownFileIndex)->Name;
+    const std::string shownName = ctx.Files.Item(ctx.ShownFileIndex)->Name.str();
     if (!EqualsNoCase(file.Name, shownName) || E < 1 || static_cast<std::size_t>(E) > file.SubStructs.Count())
         return;
     // The list holds the rows of every file of the shown name, in catalogue order.

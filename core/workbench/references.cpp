@@ -128,7 +128,7 @@ void ShowFieldRef(AppContext& ctx, const FieldRef& shownRef)
     FieldRef ref = shownRef;
     if (!FollowMovedElement(ctx, ref) || !OpenTablesTo(ctx, ref))
         return;
-    ShowFile(ctx, ctx.Files.Item(ref.File)->Name);
+    ShowFile(ctx, ctx.Files.Item(ref.File)->Name.str());
     SelectListRow(ctx, ref.Element - 1);
     ctx.UI.MarkFieldRow(ref.EditTarget());
 }

@@ -21,7 +21,7 @@ struct Shown : LoadedSet {
     {
         EXPECT_FALSE(Load("items", def, data));
         UI.Messages.clear();
-        ShowFile(Ctx, File(1).Name);
+        ShowFile(Ctx, File(1).Name.str());
     }
     std::vector<std::string> Ids()
     {
@@ -164,7 +164,7 @@ TEST_P(DeleteEntry, YesRemovesTheSelectedElementAndShowsTheOneInItsPlace)
     } else {
         EXPECT_EQ(s.UI.Navigations[0], s.Ctx.ProgramFile(msg::TempHtml));
         const std::string page = s.Set.ReadProgram(msg::TempHtml);
-        const std::string& shownName = s.File(1).Sub(c.selectedAfter + 1).Name;
+        const std::string shownName = s.File(1).Sub(c.selectedAfter + 1).Name.str();
         EXPECT_NE(page.find(shownName), std::string::npos) << page;
     }
 }

@@ -123,4 +123,48 @@ INSTANTIATE_TEST_SUITE_P(Ids, NodeIds,
                          ::testing::Values(std::string(), "0", "1234567", "12345678", "-1x",
                                            std::string("a\0b", 3), std::string(40, '9')));
 
+// Names on both sides of the inline limit, each made from a plain text and from a shared one.
+class NameTexts : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(NameTexts, KeepTheirBytesThroughEveryFormCopyMoveAndAssignment)
+{
+    const std::string text = GetParam();
+    const SharedText shared(text);
+    const NameText fromShared(shared);
+    EXPECT_EQ(fromShared.view(), text);
+    if (!text.empty()) {
+        EXPECT_EQ(fromShared.Shared().c_str(), shared.c_str());  // held, not copied
+    }
+    const NameText own(text);
+    const NameText fromValue{ValueText(text)};
+    EXPECT_EQ(own, fromShared);
+    EXPECT_EQ(fromValue.view(), text);
+    EXPECT_EQ(own.size(), text.size());
+    EXPECT_EQ(own.Shared(), shared);
+
+    for (const NameText* from : {&fromShared, &own}) {
+        NameText copy(*from);
+        NameText moved(std::move(copy));
+        EXPECT_EQ(moved.view(), text);
+        EXPECT_TRUE(copy.empty());  // a moved-from name is empty, never dangling
+        NameText other("something else entirely");
+        other = *from;
+        EXPECT_EQ(other.view(), text);
+        other = std::move(moved);
+        EXPECT_EQ(other.view(), text);
+        if (!text.empty()) {
+            other = other.view().substr(1);  // a part of its own text
+            EXPECT_EQ(other.view(), text.substr(1));
+        }
+        other = shared;
+        other = other;  // self-assignment
+        EXPECT_EQ(other.view(), text);
+        EXPECT_EQ(other + "|" + own, text + "|" + text);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, NameTexts,
+                         ::testing::Values(std::string(), "a", "1234567", "12345678", std::string("a\0b", 3),
+                                           std::string(8, '\xff'), std::string(300, 'x'), "House Zanqu-entry"));
+
 } // namespace

@@ -128,12 +128,12 @@ private:
                 auto block = std::make_unique<clsStructure>();
                 block->Name = Bytes();
                 block->Block().NotDeleteable = true;
-                Shown.push_back(block->Name);
+                Shown.push_back(block->Name.str());
                 const int elements = static_cast<int>(random_() % 3);
                 for (int e = 0; e < elements; ++e) {
                     auto nested = std::make_unique<clsStructure>();
                     nested->Name = Bytes();
-                    Shown.push_back(nested->Name);
+                    Shown.push_back(nested->Name.str());
                     Fill(ctx, *nested, depth + 1);
                     block->SubStructs.Add(std::move(nested));
                 }

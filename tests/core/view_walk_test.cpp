@@ -141,7 +141,7 @@ TEST(LinkWalk, ReportsWhatBrokenLinkTextSaysForEveryFieldAndLeavesTheTokenizerAs
     std::vector<std::string> expected;
     for (const auto& file : s.Ctx.Files) {
         std::string id;
-        referenceWalk(s.Ctx, *file, file->Name, 1, id, expected);
+        referenceWalk(s.Ctx, *file, file->Name.str(), 1, id, expected);
     }
     expected.push_back(msg::LinkCheckComplete);
     const std::string lineAfter = s.Ctx.Parser.LineText();
@@ -166,7 +166,7 @@ TEST(LinkWalk, ReportsWhatBrokenLinkTextSaysForEveryFieldAndLeavesTheTokenizerAs
     expected.clear();
     for (const auto& file : s.Ctx.Files) {
         std::string id;
-        referenceWalk(s.Ctx, *file, file->Name, 1, id, expected);
+        referenceWalk(s.Ctx, *file, file->Name.str(), 1, id, expected);
     }
     expected.push_back(msg::LinkCheckComplete);
     s.UI.Messages.clear();
@@ -183,9 +183,9 @@ TEST(LinkWalk, ANodeCheckedAloneReportsAsInTheWholeCheck)
     std::string id = "outer";
     // CheckLinksIn on an element: its reports carry the id the check last showed.
     s.Ctx.LinkCheckCurrentId = "outer";
-    referenceWalk(s.Ctx, file.Sub(3), file.Name, 3, id, expected);
+    referenceWalk(s.Ctx, file.Sub(3), file.Name.str(), 3, id, expected);
     int reported = 0;
-    CheckLinksIn(s.Ctx, file.Sub(3), file.Name, reported);
+    CheckLinksIn(s.Ctx, file.Sub(3), file.Name.str(), reported);
     EXPECT_EQ(reported, static_cast<int>(expected.size()));
     EXPECT_EQ(s.UI.Texts(), expected);
 }
