@@ -81,9 +81,17 @@ struct BlockPlan {
 
 namespace {
 
+// ReadStructure with the definition records read so far in this file.
+NodePtr readStructure(AppContext& ctx, const SharedText& header, int depth, clsFileEmu& body,
+                      const std::string& lastLine, std::vector<BlockDefRef>& defs);
+
 class BlockReader {
 public:
-    BlockReader(AppContext& ctx, int depth) : ctx_(ctx), depth_(depth) {}
+    // defs: the definition records of the nested block nodes and elements read so far in
+    // this file, to share with the next read through the same definitions.
+    BlockReader(AppContext& ctx, int depth, std::vector<BlockDefRef>& defs) : ctx_(ctx), depth_(depth), nestedDefs_(defs)
+    {
+    }
 
     NodePtr read(const SharedText& header, clsFileEmu& body, const std::string& lastLine);
     // The tokenizer as a walk that parses every step's line would have left it: a check
@@ -140,8 +148,8 @@ private:
         for (const BlockDefRef& kept : nestedDefs_)
             if (kept.SameAs(def) || *kept == *def)
                 return &kept;
-        // A body holds few nested definitions; a list of them all is short.
-        if (nestedDefs_.size() < 16)
+        // A definition file holds few nested definitions; a list of them all is short.
+        if (nestedDefs_.size() < 64)
             nestedDefs_.push_back(def);
         return nullptr;
     }
@@ -178,7 +186,7 @@ private:
     AppContext& ctx_;
     int depth_;
     std::string_view lastData_;  // of the raw line, or of cleaned_
-    std::vector<BlockDefRef> nestedDefs_;  // of the nested block nodes read so far
+    std::vector<BlockDefRef>& nestedDefs_;
     std::string cleaned_;
     std::string lastLine_;  // the line a nested block is read after
     std::string usualOrder_;  // the order of the last planned element that needed no keeping
@@ -309,7 +317,7 @@ bool BlockReader::runStep(const PlanStep& S, bool fromPlan, clsStructure& E, cls
             nestedBody = CutBlock(p, body, S.lineNumber);
         ctx_.CurrentBlockName = block_->Name;
         lastLine_.assign(lastData_);
-        NodePtr N = ReadStructure(ctx_, S.text, depth_ + 1, nestedBody, lastLine_);
+        NodePtr N = readStructure(ctx_, S.text, depth_ + 1, nestedBody, lastLine_, nestedDefs_);
         lastData_ = lastLine_;  // the nested block's reading has moved the reader's window on
         if (!N)
             N = std::make_unique<clsStructure>();
@@ -499,17 +507,15 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
     }
 }
 
-} // namespace
-
-NodePtr ReadStructure(AppContext& ctx, const SharedText& header, int depth, clsFileEmu& body,
-                      const std::string& lastLine)
+NodePtr readStructure(AppContext& ctx, const SharedText& header, int depth, clsFileEmu& body,
+                      const std::string& lastLine, std::vector<BlockDefRef>& defs)
 {
     // Each call handles the failures of its own steps: it shows them and yields no node.
     if (depth == 0) {
         ctx.EmptyElements = 0;
         ctx.Parser.ResetVarGrowth();
     }
-    BlockReader reader(ctx, depth);
+    BlockReader reader(ctx, depth, defs);
     try {
         NodePtr node = reader.read(header, body, lastLine);
         reader.parsePending();
@@ -524,6 +530,15 @@ NodePtr ReadStructure(AppContext& ctx, const SharedText& header, int depth, clsF
         ctx.MsgBox(msg::ErrorPrefix + std::to_string(e.Number) + msg::CrLf + e.Description);
     }
     return nullptr;
+}
+
+} // namespace
+
+NodePtr ReadStructure(AppContext& ctx, const SharedText& header, int depth, clsFileEmu& body,
+                      const std::string& lastLine)
+{
+    std::vector<BlockDefRef> defs;
+    return readStructure(ctx, header, depth, body, lastLine, defs);
 }
 
 } // namespace quelmar
