@@ -325,7 +325,7 @@ bool BlockReader::runStep(const PlanStep& S, bool fromPlan, clsStructure& E, cls
         N->SetBlockEndStr(S.end);
         shareNestedDefs(*N);
         N->Block().NotDeleteable = true;
-        N->Block().StartLine = startLine;
+        N->Block().StartLine = BlockPart::LineOf(startLine);
         E.SubStructs.Add(std::move(N));
         order += 'N';
         if (depth_ == 0) {
@@ -394,7 +394,7 @@ bool BlockReader::takeDataLine(bool firstBodyLine, const PlanStep* step, const c
         throw DataFileExhausted{};
     lastData_ = CleanLineView(rawLine, cleaned_);
     if (firstBodyLine && !endMarker_.empty() && lastData_.compare(0, endMarker_.size(), endMarker_) == 0) {
-        block_->Block().EndLine = lineRead();
+        block_->Block().EndLine = BlockPart::LineOf(lineRead());
         return false;
     }
     if (step) {

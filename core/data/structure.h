@@ -274,17 +274,21 @@ struct BlockPart {
     // Elements: the value of the field that is the id, most of them a few digits.
     ValueText id;
     // The data lines of a nested block's start line and of the end marker that ended the
-    // block; 0 when there was none or the block was not read from a file.
-    std::uint32_t StartLine = 0;
-    std::uint32_t EndLine = 0;
+    // block; 0 when there was none, when the block was not read from a file, or for a line
+    // beyond kLastLine (no file that fits in memory has that many). They share their words
+    // with the flags, which keeps the part at 32 bytes.
+    static constexpr std::uint32_t kLastLine = (1u << 30) - 1;
+    static std::uint32_t LineOf(std::uint32_t line) noexcept { return line <= kLastLine ? line : 0; }
+    std::uint32_t StartLine : 31 = 0;
     // A nested block node: its element may not be deleted from the list, only added to.
-    bool NotDeleteable = false;
+    std::uint32_t NotDeleteable : 1 = 0;
+    std::uint32_t EndLine : 30 = 0;
     // The block's list stopped at the reader's limit of elements with data still unread
     // behind it; saving it would drop that data.
-    bool StoppedAtLimit = false;
+    std::uint32_t StoppedAtLimit : 1 = 0;
     // The block was read and ended without meeting its end marker (its count or limit was
     // reached, or read_one): a save writes no marker the next load would not read.
-    bool EndNotRead = false;
+    std::uint32_t EndNotRead : 1 = 0;
 
     static void* operator new(std::size_t size) { return SmallBlocks::Take(size); }
     static void operator delete(void* part, std::size_t size) noexcept { SmallBlocks::Give(part, size); }
@@ -386,7 +390,7 @@ private:
     };
 };
 static_assert(sizeof(BlockDefRef) == sizeof(std::uintptr_t) && alignof(BlockDefRef) <= alignof(std::uintptr_t));
-static_assert(alignof(BlockPart) >= 2);
+static_assert(alignof(BlockPart) >= 2 && sizeof(BlockPart) == 32);
 
 // Keeps `order` (the letters of KeptLines::Order, as an element was read or built) with E
 // when the writer's usual order would not give E's lines back in it.

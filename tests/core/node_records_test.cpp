@@ -100,6 +100,30 @@ TEST(NodeRecords, ThePartTakesOverTheDefinitionAndMovesKeepEverything)
     EXPECT_EQ(b.EndLine(), 0u);
 }
 
+TEST(NodeRecords, LineNumbersAndFlagsOfAPartKeepEachOther)
+{
+    clsStructure b;
+    BlockPart& part = b.Block();
+    part.StartLine = BlockPart::LineOf(BlockPart::kLastLine);
+    part.EndLine = BlockPart::LineOf(BlockPart::kLastLine);
+    EXPECT_FALSE(b.NotDeleteable() || b.StoppedAtLimit() || b.EndNotRead());
+    part.NotDeleteable = true;
+    part.StoppedAtLimit = true;
+    part.EndNotRead = true;
+    EXPECT_EQ(b.StartLine(), BlockPart::kLastLine);
+    EXPECT_EQ(b.EndLine(), BlockPart::kLastLine);
+    EXPECT_TRUE(b.NotDeleteable() && b.StoppedAtLimit() && b.EndNotRead());
+    part.StartLine = BlockPart::LineOf(1);
+    part.EndLine = BlockPart::LineOf(0);
+    part.StoppedAtLimit = false;
+    EXPECT_EQ(b.StartLine(), 1u);
+    EXPECT_EQ(b.EndLine(), 0u);
+    EXPECT_TRUE(b.NotDeleteable() && !b.StoppedAtLimit() && b.EndNotRead());
+    // A line no part can hold reads as none rather than as another line.
+    EXPECT_EQ(BlockPart::LineOf(BlockPart::kLastLine + 1), 0u);
+    EXPECT_EQ(BlockPart::LineOf(UINT32_MAX), 0u);
+}
+
 class NodeIds : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(NodeIds, AnIdKeepsItsBytesAndAnEmptyOneMakesNoPart)
