@@ -390,6 +390,7 @@ private:
     };
 };
 static_assert(sizeof(BlockDefRef) == sizeof(std::uintptr_t) && alignof(BlockDefRef) <= alignof(std::uintptr_t));
+static_assert(sizeof(clsStructure) == 32, "a data set holds hundreds of thousands of nodes");
 static_assert(alignof(BlockPart) >= 2 && sizeof(BlockPart) == 32);
 
 // Keeps `order` (the letters of KeptLines::Order, as an element was read or built) with E
