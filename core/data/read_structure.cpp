@@ -1,5 +1,6 @@
 #include "data/read_structure.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string_view>
@@ -81,9 +82,10 @@ struct BlockPlan {
 
 namespace {
 
-// ReadStructure with the definition records read so far in this file.
+// ReadStructure with the definition records read so far in this file; `nested`: the step
+// of the definition line that reads a nested block, whose markers the node takes.
 NodePtr readStructure(AppContext& ctx, const SharedText& header, int depth, clsFileEmu& body,
-                      const std::string& lastLine, std::vector<BlockDefRef>& defs);
+                      const std::string& lastLine, std::vector<BlockDefRef>& defs, const PlanStep* nested);
 
 class BlockReader {
 public:
@@ -93,7 +95,7 @@ public:
     {
     }
 
-    NodePtr read(const SharedText& header, clsFileEmu& body, const std::string& lastLine);
+    NodePtr read(const SharedText& header, clsFileEmu& body, const std::string& lastLine, const PlanStep* nested);
     // The tokenizer as a walk that parses every step's line would have left it: a check
     // against a plan's parse leaves that step's line to be parsed when it is next asked for.
     void parsePending();
@@ -121,37 +123,23 @@ private:
     // not the list's end marker. Takes no line.
     bool listGoesOn();
     void check();
-    // Gives nested block node N, and the elements of its list, the definition records of
-    // those read before them through the same definitions, where there are such.
-    void shareNestedDefs(clsStructure& N)
+    // The record equal to def made before in this file, or a new one (kept for the next).
+    BlockDefRef sharedDef(BlockDef def)
     {
-        shareDef(N);
-        if (N.SubStructs.Empty())
-            return;
-        // The elements of one list share one record already.
-        const BlockDefRef made = N.SubStructs[0]->Def();
-        if (const BlockDefRef* same = sameDef(made); same && !same->SameAs(made)) {
-            for (const NodePtr& E : N.SubStructs)
-                if (E->Def().SameAs(made))
-                    E->ShareDef(*same);
-        }
-    }
-    void shareDef(clsStructure& node)
-    {
-        if (const BlockDefRef* same = sameDef(node.Def()))
-            node.ShareDef(*same);
-    }
-    // The record read before that equals def; null when there is none (def is then kept for
-    // the next).
-    const BlockDefRef* sameDef(const BlockDefRef& def)
-    {
-        for (const BlockDefRef& kept : nestedDefs_)
-            if (kept.SameAs(def) || *kept == *def)
-                return &kept;
+        // The one asked for last comes first: the blocks of an element take their records in
+        // turn, so the search is short.
+        for (std::size_t k = 0; k < nestedDefs_.size(); ++k)
+            if (*nestedDefs_[k] == def) {
+                std::rotate(nestedDefs_.begin(), nestedDefs_.begin() + static_cast<std::ptrdiff_t>(k),
+                            nestedDefs_.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+                return nestedDefs_.front();
+            }
+        BlockDefRef made;
+        made.Edit() = std::move(def);
         // A definition file holds few nested definitions; a list of them all is short.
         if (nestedDefs_.size() < 64)
-            nestedDefs_.push_back(def);
-        return nullptr;
+            nestedDefs_.push_back(made);
+        return made;
     }
 
     // The copy of the definition's lines a block node keeps, shared with the other block
@@ -317,13 +305,13 @@ bool BlockReader::runStep(const PlanStep& S, bool fromPlan, clsStructure& E, cls
             nestedBody = CutBlock(p, body, S.lineNumber);
         ctx_.CurrentBlockName = block_->Name;
         lastLine_.assign(lastData_);
-        NodePtr N = readStructure(ctx_, S.text, depth_ + 1, nestedBody, lastLine_, nestedDefs_);
+        NodePtr N = readStructure(ctx_, S.text, depth_ + 1, nestedBody, lastLine_, nestedDefs_, &S);
         lastData_ = lastLine_;  // the nested block's reading has moved the reader's window on
-        if (!N)
+        if (!N) {
             N = std::make_unique<clsStructure>();
-        N->SetBlockStartStr(S.start);
-        N->SetBlockEndStr(S.end);
-        shareNestedDefs(*N);
+            N->SetBlockStartStr(S.start);
+            N->SetBlockEndStr(S.end);
+        }
         N->Block().NotDeleteable = true;
         N->Block().StartLine = BlockPart::LineOf(startLine);
         E.SubStructs.Add(std::move(N));
@@ -410,20 +398,27 @@ bool BlockReader::takeDataLine(bool firstBodyLine, const PlanStep* step, const c
     return true;
 }
 
-NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std::string& lastLine)
+NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std::string& lastLine,
+                          const PlanStep* nested)
 {
     modParser& p = ctx_.Parser;
     auto B = std::make_unique<clsStructure>();
     block_ = B.get();
-    B->SetScriptBlock(scriptOf(body));
-    B->SetBlockCommand(header);
+    BlockDef def;
+    def.ScriptBlock = scriptOf(body);
+    def.BlockCommand = header;
     p.ParseLine(header.str());
 
     if (ctx_.LoadLog.is_open())
         ctx_.LoadLog.BlockRead(ctx_.Reader ? ctx_.Reader->LineNumber() - 1 : 0, header);
 
     if (p.Current().HasSpecial)
-        B->SetSpecials(p.Current().Special);
+        def.Specials = p.Current().Special;
+    if (nested) {
+        def.BlockStartStr = nested->start;
+        def.BlockEndStr = nested->end;
+    }
+    B->ShareDef(sharedDef(std::move(def)));
     if (depth_ > kMaxBlockDepth)
         throw VbError::OutOfStackSpace();
     if (ContainsNoCase(B->Specials().str(), "skip_line"))
@@ -439,8 +434,11 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
     B->Name = p.WordShared(1);
     const SharedText elementName = elementNameOf(body, B->Name.Shared());  // shared by the unnamed elements
     BlockDefRef elementDef;  // the end marker, shared by the elements
-    if (!endMarker.empty())
-        elementDef.Edit().BlockEndStr = endMarker;
+    if (!endMarker.empty()) {
+        BlockDef ofElements;
+        ofElements.BlockEndStr = endMarker;
+        elementDef = sharedDef(std::move(ofElements));
+    }
     const bool readOne = B->Specials().find("read_one") != std::string::npos;
 
     std::int16_t counter = 0;
@@ -508,7 +506,7 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
 }
 
 NodePtr readStructure(AppContext& ctx, const SharedText& header, int depth, clsFileEmu& body,
-                      const std::string& lastLine, std::vector<BlockDefRef>& defs)
+                      const std::string& lastLine, std::vector<BlockDefRef>& defs, const PlanStep* nested)
 {
     // Each call handles the failures of its own steps: it shows them and yields no node.
     if (depth == 0) {
@@ -517,7 +515,7 @@ NodePtr readStructure(AppContext& ctx, const SharedText& header, int depth, clsF
     }
     BlockReader reader(ctx, depth, defs);
     try {
-        NodePtr node = reader.read(header, body, lastLine);
+        NodePtr node = reader.read(header, body, lastLine, nested);
         reader.parsePending();
         return node;
     } catch (const DataFileExhausted&) {
@@ -538,7 +536,7 @@ NodePtr ReadStructure(AppContext& ctx, const SharedText& header, int depth, clsF
                       const std::string& lastLine)
 {
     std::vector<BlockDefRef> defs;
-    return readStructure(ctx, header, depth, body, lastLine, defs);
+    return readStructure(ctx, header, depth, body, lastLine, defs, nullptr);
 }
 
 } // namespace quelmar

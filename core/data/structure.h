@@ -203,10 +203,15 @@ struct BlockDef {
 
     bool operator==(const BlockDef& other) const noexcept
     {
-        return ScriptBlock == other.ScriptBlock && BlockStartStr == other.BlockStartStr &&
-               BlockCommand == other.BlockCommand && Specials == other.Specials &&
-               BlockEndStr == other.BlockEndStr;
+        return ScriptBlock == other.ScriptBlock && same(BlockStartStr, other.BlockStartStr) &&
+               same(BlockCommand, other.BlockCommand) && same(Specials, other.Specials) &&
+               same(BlockEndStr, other.BlockEndStr);
     }
+
+private:
+    // Most texts compared come from the same definition line: one shared text, no bytes to
+    // compare.
+    static bool same(const SharedText& a, const SharedText& b) noexcept { return a.c_str() == b.c_str() || a == b; }
 };
 
 // A counted reference to one BlockDef, one pointer wide; null reads as the empty
