@@ -24,7 +24,7 @@ using namespace quelmar;
 // value editor changes the value alone. The rest must come back as it is.
 void Dump(const clsStructure& node, std::string& out)
 {
-    out += "[" + node.BlockStartStr() + "|" + node.BlockEndStr + "]\n";
+    out += "[" + node.BlockStartStr() + "|" + node.BlockEndStr() + "]\n";
     for (const auto& f : node.Entries)
         out += " " + f.Name() + "=" + CleanLine(f.Value) + "\n";
     if (node.Kept())

@@ -52,7 +52,7 @@ WorkbenchTimes MeasureWorkbench(AppContext& ctx, const std::string& worldMapName
             if (file.SubStructs[e]->Name.str() == worldMapName) {
                 const int world = static_cast<int>(e + 1);
                 t.RefsWorldEdit = best([&] { NoteElementChanged(ctx, maps, world); });
-                ShowFile(ctx, file.Name);
+                ShowFile(ctx, file.Name.str());
                 ctx.List1.ListIndex = world - 1;
                 t.ViewPageWorld = best([&] { t.ViewPageWorldBytes = BuildViewPage(ctx).value_or("").size(); });
             }

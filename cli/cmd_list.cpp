@@ -19,7 +19,7 @@ int list(Invocation& inv)
         return status;
     if (int status = LoadedCompletely(ctx); status != kOk)
         return status;
-    ShowFile(ctx, ctx.Files.Item(f)->Name);
+    ShowFile(ctx, ctx.Files.Item(f)->Name.str());
     for (const auto& row : ctx.List1.Rows)
         std::cout << row << "\n";
     return kOk;

@@ -25,7 +25,7 @@ int page(Invocation& inv)
     if (int status = PlainLoadWithFile(ctx, f); status != kOk)
         return status;
     ApplyStartupStyle(ctx);
-    ShowFile(ctx, ctx.Files.Item(f)->Name);
+    ShowFile(ctx, ctx.Files.Item(f)->Name.str());
     // The list may hold the rows of several files of that name; the page shows the last.
     const std::size_t elements = ctx.Files.Item(ctx.ShownFileIndex)->SubStructs.Count();
     if (e < 1 || static_cast<std::size_t>(e) > elements) {

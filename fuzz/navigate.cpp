@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     fuzz::Prepare(ctx, false);
     fuzz::Load(ctx);
     if (ctx.Files.Count() > 0) {
-        ShowFile(ctx, ctx.Files[0]->Name);
+        ShowFile(ctx, ctx.Files[0]->Name.str());
         SelectListRow(ctx, ctx.List1.ListCount() > 0 ? 0 : -1);
     }
 

@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     constexpr std::size_t kPageBytes = 4 << 20;
     std::size_t built = 0;
     for (std::size_t f = 0; f < std::min<std::size_t>(ctx.Files.Count(), 8) && built < kPageBytes; ++f) {
-        ShowFile(ctx, ctx.Files[f]->Name);
+        ShowFile(ctx, ctx.Files[f]->Name.str());
         ctx.ShownFileIndex = static_cast<int>(f + 1);
         const std::size_t count = ctx.Files[f]->SubStructs.Count();
         for (std::size_t e = 0; e < count && built < kPageBytes; ++e) {

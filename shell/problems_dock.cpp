@@ -282,7 +282,7 @@ void ShowProblem(Form1& form, const Problem& problem)
     ref.Path = at.IdPath;
     ref.Field = at.FieldPosition;
     OpenTablesTo(ctx, ref);
-    ShowFile(ctx, ctx.Files.Item(at.FileIndex)->Name);
+    ShowFile(ctx, ctx.Files.Item(at.FileIndex)->Name.str());
     // With several blocks of one name the list shows the last of them.
     if (ctx.ShownFileIndex != at.FileIndex)
         return;

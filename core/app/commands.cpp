@@ -60,7 +60,7 @@ void showAgain(AppContext& ctx, const ShownPlace& place)
             return;
         }
     } else if (ctx.Files.Count() > 0) {
-        ShowFile(ctx, ctx.Files[0]->Name);
+        ShowFile(ctx, ctx.Files[0]->Name.str());
     } else {
         ctx.List1 = ElementList{};
         ctx.UI.ListRowsChanged(ctx.List1.Rows);

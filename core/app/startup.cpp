@@ -143,7 +143,7 @@ StartupResult Form_Load(AppContext& ctx)
         tellNotWritten(ctx, msg::TempHtml, msg::PagesNotShown);
 
     if (ctx.Files.Count() > 0)
-        ShowFile(ctx, ctx.Files[0]->Name);
+        ShowFile(ctx, ctx.Files[0]->Name.str());
     return result;
 }
 

@@ -106,8 +106,8 @@ void ReadDefinitionBlocks(AppContext& ctx, clsFileEmu& buffer)
         NodePtr node = ReadStructure(ctx, header, 0, body, std::string());
         if (!node)
             node = std::make_unique<clsStructure>();
-        node->BlockEndStr = end;
-        node->Block().BlockStartStr = start;
+        node->SetBlockEndStr(end);
+        node->SetBlockStartStr(start);
         ctx.Files.Add(std::move(node));
         ++ctx.TreeVersion;
         if (buffer.AtEndOfStream())

@@ -66,8 +66,8 @@ bool fillElement(AppContext& ctx, clsFileEmu& L, const std::string& endMarker, c
                 keepDefault();
             clsFileEmu nestedBody = CutBlock(p, L, lineNumber);
             NodePtr N = buildSubStructure(ctx, text, nestedBody, depth + 1);
-            N->Block().BlockStartStr = start;
-            N->BlockEndStr = end;
+            N->SetBlockStartStr(start);
+            N->SetBlockEndStr(end);
             N->Block().NotDeleteable = true;
             X.SubStructs.Add(std::move(N));
             order += 'N';
@@ -94,7 +94,7 @@ bool fillElement(AppContext& ctx, clsFileEmu& L, const std::string& endMarker, c
                 D.IsName = true;
             }
             if (p.HasWord("is_id")) {
-                X.id = F.Value;
+                X.SetId(F.Value);
                 D.IsId = true;
             }
         } else {
@@ -122,14 +122,14 @@ NodePtr buildSubStructure(AppContext& ctx, const SharedText& C, const clsFileEmu
         throw VbError::OutOfStackSpace();
     modParser& p = ctx.Parser;
     auto B = std::make_unique<clsStructure>();
-    B->Block().ScriptBlock = std::make_unique<clsFileEmu>(L);
-    B->Block().BlockCommand = C;
+    B->SetScriptBlock(std::make_unique<clsFileEmu>(L));
+    B->SetBlockCommand(C);
 
     parseCommand(p, C);
     const SharedText E = p.GetParamShared("end");
     const SharedText W = p.WordShared(1);
     if (p.HasParam("special"))
-        B->Block().Specials = p.GetParamShared("special");
+        B->SetSpecials(p.GetParamShared("special"));
     if (ContainsNoCase(B->Specials().str(), "skip_line")) {
         KeptLines& kept = B->Keep();
         kept.HasSkipped = true;
@@ -138,7 +138,7 @@ NodePtr buildSubStructure(AppContext& ctx, const SharedText& C, const clsFileEmu
 
     auto X = std::make_unique<clsStructure>();
     X->Name = W + msg::EntrySuffix;
-    X->BlockEndStr = E;
+    X->SetBlockEndStr(E);
     B->Name = W;
 
     // The block's lines are walked on a copy, so that B keeps them as they were cut.
@@ -159,7 +159,7 @@ void BuildNewEntry(AppContext& ctx, clsStructure& N)
 
     auto X = std::make_unique<clsStructure>();
     X->Name = W + msg::EntrySuffix;
-    X->BlockEndStr = E;
+    X->SetBlockEndStr(E);
 
     // Everything is built before anything is changed: a definition line without a name
     // fails the call and leaves N as it was.

@@ -1,5 +1,6 @@
 #include "data/read_structure.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string_view>
@@ -81,11 +82,20 @@ struct BlockPlan {
 
 namespace {
 
+// ReadStructure with the definition records read so far in this file; `nested`: the step
+// of the definition line that reads a nested block, whose markers the node takes.
+NodePtr readStructure(AppContext& ctx, const SharedText& header, int depth, clsFileEmu& body,
+                      const std::string& lastLine, std::vector<BlockDefRef>& defs, const PlanStep* nested);
+
 class BlockReader {
 public:
-    BlockReader(AppContext& ctx, int depth) : ctx_(ctx), depth_(depth) {}
+    // defs: the definition records of the nested block nodes and elements read so far in
+    // this file, to share with the next read through the same definitions.
+    BlockReader(AppContext& ctx, int depth, std::vector<BlockDefRef>& defs) : ctx_(ctx), depth_(depth), nestedDefs_(defs)
+    {
+    }
 
-    NodePtr read(const SharedText& header, clsFileEmu& body, const std::string& lastLine);
+    NodePtr read(const SharedText& header, clsFileEmu& body, const std::string& lastLine, const PlanStep* nested);
     // The tokenizer as a walk that parses every step's line would have left it: a check
     // against a plan's parse leaves that step's line to be parsed when it is next asked for.
     void parsePending();
@@ -113,6 +123,24 @@ private:
     // not the list's end marker. Takes no line.
     bool listGoesOn();
     void check();
+    // The record equal to def made before in this file, or a new one (kept for the next).
+    BlockDefRef sharedDef(BlockDef def)
+    {
+        // The one asked for last comes first: the blocks of an element take their records in
+        // turn, so the search is short.
+        for (std::size_t k = 0; k < nestedDefs_.size(); ++k)
+            if (*nestedDefs_[k] == def) {
+                std::rotate(nestedDefs_.begin(), nestedDefs_.begin() + static_cast<std::ptrdiff_t>(k),
+                            nestedDefs_.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+                return nestedDefs_.front();
+            }
+        BlockDefRef made;
+        made.Edit() = std::move(def);
+        // A definition file holds few nested definitions; a list of them all is short.
+        if (nestedDefs_.size() < 64)
+            nestedDefs_.push_back(made);
+        return made;
+    }
 
     // The copy of the definition's lines a block node keeps, shared with the other block
     // nodes read through the same lines from the same place.
@@ -146,6 +174,7 @@ private:
     AppContext& ctx_;
     int depth_;
     std::string_view lastData_;  // of the raw line, or of cleaned_
+    std::vector<BlockDefRef>& nestedDefs_;
     std::string cleaned_;
     std::string lastLine_;  // the line a nested block is read after
     std::string usualOrder_;  // the order of the last planned element that needed no keeping
@@ -276,14 +305,15 @@ bool BlockReader::runStep(const PlanStep& S, bool fromPlan, clsStructure& E, cls
             nestedBody = CutBlock(p, body, S.lineNumber);
         ctx_.CurrentBlockName = block_->Name;
         lastLine_.assign(lastData_);
-        NodePtr N = ReadStructure(ctx_, S.text, depth_ + 1, nestedBody, lastLine_);
+        NodePtr N = readStructure(ctx_, S.text, depth_ + 1, nestedBody, lastLine_, nestedDefs_, &S);
         lastData_ = lastLine_;  // the nested block's reading has moved the reader's window on
-        if (!N)
+        if (!N) {
             N = std::make_unique<clsStructure>();
-        N->Block().BlockStartStr = S.start;
-        N->BlockEndStr = S.end;
+            N->SetBlockStartStr(S.start);
+            N->SetBlockEndStr(S.end);
+        }
         N->Block().NotDeleteable = true;
-        N->Block().StartLine = startLine;
+        N->Block().StartLine = BlockPart::LineOf(startLine);
         E.SubStructs.Add(std::move(N));
         order += 'N';
         if (depth_ == 0) {
@@ -312,7 +342,7 @@ bool BlockReader::runStep(const PlanStep& S, bool fromPlan, clsStructure& E, cls
         named = true;
     }
     if (S.isId)
-        E.id = F.Value;
+        E.SetId(F.Value);
     E.Entries.Add(std::move(F));
     return true;
 }
@@ -352,7 +382,7 @@ bool BlockReader::takeDataLine(bool firstBodyLine, const PlanStep* step, const c
         throw DataFileExhausted{};
     lastData_ = CleanLineView(rawLine, cleaned_);
     if (firstBodyLine && !endMarker_.empty() && lastData_.compare(0, endMarker_.size(), endMarker_) == 0) {
-        block_->Block().EndLine = lineRead();
+        block_->Block().EndLine = BlockPart::LineOf(lineRead());
         return false;
     }
     if (step) {
@@ -368,20 +398,27 @@ bool BlockReader::takeDataLine(bool firstBodyLine, const PlanStep* step, const c
     return true;
 }
 
-NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std::string& lastLine)
+NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std::string& lastLine,
+                          const PlanStep* nested)
 {
     modParser& p = ctx_.Parser;
     auto B = std::make_unique<clsStructure>();
     block_ = B.get();
-    B->Block().ScriptBlock = scriptOf(body);
-    B->Block().BlockCommand = header;
+    BlockDef def;
+    def.ScriptBlock = scriptOf(body);
+    def.BlockCommand = header;
     p.ParseLine(header.str());
 
     if (ctx_.LoadLog.is_open())
         ctx_.LoadLog.BlockRead(ctx_.Reader ? ctx_.Reader->LineNumber() - 1 : 0, header);
 
     if (p.Current().HasSpecial)
-        B->Block().Specials = p.Current().Special;
+        def.Specials = p.Current().Special;
+    if (nested) {
+        def.BlockStartStr = nested->start;
+        def.BlockEndStr = nested->end;
+    }
+    B->ShareDef(sharedDef(std::move(def)));
     if (depth_ > kMaxBlockDepth)
         throw VbError::OutOfStackSpace();
     if (ContainsNoCase(B->Specials().str(), "skip_line"))
@@ -395,7 +432,13 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
     const SharedText endMarker = p.Current().End;
     endMarker_ = endMarker.str();
     B->Name = p.WordShared(1);
-    const SharedText elementName = elementNameOf(body, B->Name);  // shared by the unnamed elements
+    const SharedText elementName = elementNameOf(body, B->Name.Shared());  // shared by the unnamed elements
+    BlockDefRef elementDef;  // the end marker, shared by the elements
+    if (!endMarker.empty()) {
+        BlockDef ofElements;
+        ofElements.BlockEndStr = endMarker;
+        elementDef = sharedDef(std::move(ofElements));
+    }
     const bool readOne = B->Specials().find("read_one") != std::string::npos;
 
     std::int16_t counter = 0;
@@ -414,7 +457,7 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
         ++counter;
 
         auto E = std::make_unique<clsStructure>();
-        E->BlockEndStr = endMarker;
+        E->ShareDef(elementDef);
         E->Entries.Reserve(fieldsPerElement);
         E->SubStructs.Reserve(nestedPerElement);
         bool named = false;
@@ -462,19 +505,17 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
     }
 }
 
-} // namespace
-
-NodePtr ReadStructure(AppContext& ctx, const SharedText& header, int depth, clsFileEmu& body,
-                      const std::string& lastLine)
+NodePtr readStructure(AppContext& ctx, const SharedText& header, int depth, clsFileEmu& body,
+                      const std::string& lastLine, std::vector<BlockDefRef>& defs, const PlanStep* nested)
 {
     // Each call handles the failures of its own steps: it shows them and yields no node.
     if (depth == 0) {
         ctx.EmptyElements = 0;
         ctx.Parser.ResetVarGrowth();
     }
-    BlockReader reader(ctx, depth);
+    BlockReader reader(ctx, depth, defs);
     try {
-        NodePtr node = reader.read(header, body, lastLine);
+        NodePtr node = reader.read(header, body, lastLine, nested);
         reader.parsePending();
         return node;
     } catch (const DataFileExhausted&) {
@@ -487,6 +528,15 @@ NodePtr ReadStructure(AppContext& ctx, const SharedText& header, int depth, clsF
         ctx.MsgBox(msg::ErrorPrefix + std::to_string(e.Number) + msg::CrLf + e.Description);
     }
     return nullptr;
+}
+
+} // namespace
+
+NodePtr ReadStructure(AppContext& ctx, const SharedText& header, int depth, clsFileEmu& body,
+                      const std::string& lastLine)
+{
+    std::vector<BlockDefRef> defs;
+    return readStructure(ctx, header, depth, body, lastLine, defs, nullptr);
 }
 
 } // namespace quelmar

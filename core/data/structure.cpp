@@ -41,6 +41,75 @@ const BlockPart& clsStructure::none() noexcept
     return nothing;
 }
 
+const BlockDef& BlockDefRef::none() noexcept
+{
+    static const BlockDef nothing;
+    return nothing;
+}
+
+BlockDef& BlockDefRef::Edit()
+{
+    if (!rep_)
+        rep_ = new Rep{{1}, {}};
+    else if (rep_->refs.load(std::memory_order_acquire) != 1) {
+        Rep* own = new Rep{{1}, rep_->def};
+        release();
+        rep_ = own;
+    }
+    return rep_->def;
+}
+
+clsStructure::clsStructure(clsStructure&& other) noexcept
+    : Name(std::move(other.Name)), SubStructs(std::move(other.SubStructs)),
+      Entries(std::move(other.Entries))
+{
+    if (other.hasPart()) {
+        partBits_ = other.partBits_;
+        ::new (static_cast<void*>(&other.def_)) BlockDefRef();
+    } else {
+        ::new (static_cast<void*>(&def_)) BlockDefRef(std::move(other.def_));
+    }
+}
+
+clsStructure& clsStructure::operator=(clsStructure&& other) noexcept
+{
+    if (this != &other) {
+        Name = std::move(other.Name);
+        SubStructs = std::move(other.SubStructs);
+        Entries = std::move(other.Entries);
+        dropTail();
+        def_.~BlockDefRef();
+        if (other.hasPart()) {
+            partBits_ = other.partBits_;
+            ::new (static_cast<void*>(&other.def_)) BlockDefRef();
+        } else {
+            ::new (static_cast<void*>(&def_)) BlockDefRef(std::move(other.def_));
+        }
+    }
+    return *this;
+}
+
+void clsStructure::dropTail() noexcept
+{
+    if (hasPart()) {
+        delete partPtr();
+        ::new (static_cast<void*>(&def_)) BlockDefRef();
+    } else {
+        def_ = BlockDefRef();
+    }
+}
+
+BlockPart& clsStructure::Block()
+{
+    if (!hasPart()) {
+        auto* part = new BlockPart;
+        part->Def = std::move(def_);
+        def_.~BlockDefRef();
+        partBits_ = reinterpret_cast<std::uintptr_t>(part) | 1u;
+    }
+    return *partPtr();
+}
+
 std::uint32_t FirstSourceLine(const clsStructure& node)
 {
     if (node.StartLine())

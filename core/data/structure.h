@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "data/field_def.h"
+#include "data/name_text.h"
 #include "data/small_blocks.h"
 #include "data/value_text.h"
 #include "text/file_emu.h"
@@ -187,28 +190,110 @@ private:
 
 using NodePtr = std::unique_ptr<clsStructure>;
 
-// What only some nodes carry: a block node's definition, markers and reading notes, and
-// the lines kept with any node. Most nodes of a data set are elements without any of it,
-// so it lives apart from the node and is made on first use.
-struct BlockPart {
+// What a node takes from the definition it was read through: the markers, the definition
+// line, its flags and lines. Every block node read through one definition, and every
+// element of one list, has the same, so they hold one copy between them.
+struct BlockDef {
     SharedText BlockStartStr;
     SharedText BlockCommand;
     SharedText Specials;
-    // Block nodes only. Never changed once read: the block nodes of one definition share it.
+    SharedText BlockEndStr;
+    // Block nodes only; never changed once read.
     std::shared_ptr<clsFileEmu> ScriptBlock;
+
+    bool operator==(const BlockDef& other) const noexcept
+    {
+        return ScriptBlock == other.ScriptBlock && same(BlockStartStr, other.BlockStartStr) &&
+               same(BlockCommand, other.BlockCommand) && same(Specials, other.Specials) &&
+               same(BlockEndStr, other.BlockEndStr);
+    }
+
+private:
+    // Most texts compared come from the same definition line: one shared text, no bytes to
+    // compare.
+    static bool same(const SharedText& a, const SharedText& b) noexcept { return a.c_str() == b.c_str() || a == b; }
+};
+
+// A counted reference to one BlockDef, one pointer wide; null reads as the empty
+// definition. The record is never changed while another holder shares it: Edit() makes a
+// copy first. The count is atomic so that trees read on different threads may share one.
+class BlockDefRef {
+public:
+    BlockDefRef() noexcept = default;
+    BlockDefRef(const BlockDefRef& other) noexcept : rep_(other.rep_) { retain(); }
+    BlockDefRef(BlockDefRef&& other) noexcept : rep_(other.rep_) { other.rep_ = nullptr; }
+    BlockDefRef& operator=(const BlockDefRef& other) noexcept
+    {
+        if (rep_ != other.rep_) {
+            release();
+            rep_ = other.rep_;
+            retain();
+        }
+        return *this;
+    }
+    BlockDefRef& operator=(BlockDefRef&& other) noexcept
+    {
+        if (this != &other) {
+            release();
+            rep_ = other.rep_;
+            other.rep_ = nullptr;
+        }
+        return *this;
+    }
+    ~BlockDefRef() { release(); }
+
+    const BlockDef& operator*() const noexcept { return rep_ ? rep_->def : none(); }
+    const BlockDef* operator->() const noexcept { return &**this; }
+    bool SameAs(const BlockDefRef& other) const noexcept { return rep_ == other.rep_; }
+    // The record to change, this holder's own.
+    BlockDef& Edit();
+
+private:
+    struct Rep {
+        std::atomic<std::uint32_t> refs;
+        BlockDef def;
+    };
+    static const BlockDef& none() noexcept;
+    void retain() noexcept
+    {
+        if (rep_)
+            rep_->refs.fetch_add(1, std::memory_order_relaxed);
+    }
+    void release() noexcept
+    {
+        if (rep_ && rep_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete rep_;
+        rep_ = nullptr;
+    }
+
+    Rep* rep_ = nullptr;
+};
+
+// What only some nodes carry besides their definition: a block node's flags and line
+// numbers, an element's id, and the lines kept with any node. Most nodes of a data set are
+// elements without any of it (nested elements have no id), so it lives apart from the node
+// and is made on first use.
+struct BlockPart {
+    BlockDefRef Def;
     std::unique_ptr<KeptLines> Kept;          // null when the reader kept nothing
+    // Elements: the value of the field that is the id, most of them a few digits.
+    ValueText id;
+    // The data lines of a nested block's start line and of the end marker that ended the
+    // block; 0 when there was none, when the block was not read from a file, or for a line
+    // beyond kLastLine (no file that fits in memory has that many). They share their words
+    // with the flags, which keeps the part at 32 bytes.
+    static constexpr std::uint32_t kLastLine = (1u << 30) - 1;
+    static std::uint32_t LineOf(std::uint32_t line) noexcept { return line <= kLastLine ? line : 0; }
+    std::uint32_t StartLine : 31 = 0;
     // A nested block node: its element may not be deleted from the list, only added to.
-    bool NotDeleteable = false;
+    std::uint32_t NotDeleteable : 1 = 0;
+    std::uint32_t EndLine : 30 = 0;
     // The block's list stopped at the reader's limit of elements with data still unread
     // behind it; saving it would drop that data.
-    bool StoppedAtLimit = false;
+    std::uint32_t StoppedAtLimit : 1 = 0;
     // The block was read and ended without meeting its end marker (its count or limit was
     // reached, or read_one): a save writes no marker the next load would not read.
-    bool EndNotRead = false;
-    // The data lines of a nested block's start line and of the end marker that ended the
-    // block; 0 when there was none or the block was not read from a file.
-    std::uint32_t StartLine = 0;
-    std::uint32_t EndLine = 0;
+    std::uint32_t EndNotRead : 1 = 0;
 
     static void* operator new(std::size_t size) { return SmallBlocks::Take(size); }
     static void operator delete(void* part, std::size_t size) noexcept { SmallBlocks::Give(part, size); }
@@ -216,37 +301,58 @@ struct BlockPart {
 
 // A structure node: a block node (a list of elements) or an element (fields and nested
 // block nodes). A plain record; every rule about its contents lies with the code that
-// fills it. Name and id are shared texts: the elements of one block share their default
-// name, and most have no id. The parts only block nodes have are read through functions of
-// the same names and written through Block().
+// fills it. Name is a shared text: the elements of one block share their default name.
+// What comes from the definition (the markers, BlockCommand, Specials, ScriptBlock), the
+// id and the parts only block nodes have are read through functions of the same names; the
+// definition's parts and the id are written through their setters, the rest through
+// Block().
 struct clsStructure {
-    SharedText Name;
-    SharedText BlockEndStr;
-    SharedText id;
+    NameText Name;
     Collection<NodePtr> SubStructs;
     Collection<clsStructureEntry> Entries;
 
-    const SharedText& BlockStartStr() const noexcept { return part().BlockStartStr; }
-    const SharedText& BlockCommand() const noexcept { return part().BlockCommand; }
-    const SharedText& Specials() const noexcept { return part().Specials; }
+    clsStructure() noexcept : def_() {}
+    clsStructure(clsStructure&& other) noexcept;
+    clsStructure& operator=(clsStructure&& other) noexcept;
+    ~clsStructure()
+    {
+        dropTail();
+        def_.~BlockDefRef();
+    }
+
+    const SharedText& BlockStartStr() const noexcept { return def()->BlockStartStr; }
+    const SharedText& BlockEndStr() const noexcept { return def()->BlockEndStr; }
+    const SharedText& BlockCommand() const noexcept { return def()->BlockCommand; }
+    const SharedText& Specials() const noexcept { return def()->Specials; }
     // Null on elements.
-    const std::shared_ptr<clsFileEmu>& ScriptBlock() const noexcept { return part().ScriptBlock; }
+    const std::shared_ptr<clsFileEmu>& ScriptBlock() const noexcept { return def()->ScriptBlock; }
     const KeptLines* Kept() const noexcept { return part().Kept.get(); }
-    KeptLines* Kept() noexcept { return part_ ? part_->Kept.get() : nullptr; }
+    KeptLines* Kept() noexcept { return hasPart() ? partPtr()->Kept.get() : nullptr; }
     bool NotDeleteable() const noexcept { return part().NotDeleteable; }
     bool StoppedAtLimit() const noexcept { return part().StoppedAtLimit; }
     bool EndNotRead() const noexcept { return part().EndNotRead; }
     std::uint32_t StartLine() const noexcept { return part().StartLine; }
     std::uint32_t EndLine() const noexcept { return part().EndLine; }
+    const ValueText& id() const noexcept { return part().id; }
+    void SetId(std::string_view text)
+    {
+        if (!text.empty() || hasPart())
+            Block().id = text;
+    }
+
+    void SetBlockStartStr(SharedText text) { defRef().Edit().BlockStartStr = std::move(text); }
+    void SetBlockEndStr(SharedText text) { defRef().Edit().BlockEndStr = std::move(text); }
+    void SetBlockCommand(SharedText text) { defRef().Edit().BlockCommand = std::move(text); }
+    void SetSpecials(SharedText text) { defRef().Edit().Specials = std::move(text); }
+    void SetScriptBlock(std::shared_ptr<clsFileEmu> script) { defRef().Edit().ScriptBlock = std::move(script); }
+
+    // The definition record, to share with nodes read through the same definition.
+    const BlockDefRef& Def() const noexcept { return hasPart() ? partPtr()->Def : def_; }
+    void ShareDef(const BlockDefRef& def) { defRef() = def; }
 
     // Null for a node that carries none of it.
-    const BlockPart* Part() const noexcept { return part_.get(); }
-    BlockPart& Block()
-    {
-        if (!part_)
-            part_ = std::make_unique<BlockPart>();
-        return *part_;
-    }
+    const BlockPart* Part() const noexcept { return hasPart() ? partPtr() : nullptr; }
+    BlockPart& Block();
     KeptLines& Keep()
     {
         BlockPart& b = Block();
@@ -266,11 +372,31 @@ struct clsStructure {
     const clsStructure& Sub(long long position) const { return *SubStructs.Item(position); }
 
 private:
-    const BlockPart& part() const noexcept { return part_ ? *part_ : none(); }
+    bool hasPart() const noexcept
+    {
+        std::uintptr_t bits;
+        std::memcpy(&bits, &def_, sizeof bits);
+        return (bits & 1u) != 0;
+    }
+    BlockPart* partPtr() const noexcept { return reinterpret_cast<BlockPart*>(partBits_ & ~std::uintptr_t{1}); }
+    BlockDefRef& defRef() noexcept { return hasPart() ? partPtr()->Def : def_; }
+    const BlockDefRef& def() const noexcept { return Def(); }
+    const BlockPart& part() const noexcept { return hasPart() ? *partPtr() : none(); }
     static const BlockPart& none() noexcept;
+    // Leaves the node without a part, holding a null definition reference or none at all.
+    void dropTail() noexcept;
 
-    std::unique_ptr<BlockPart> part_;
+    // One word: the definition reference of a node without a part (most elements hold
+    // nothing else of their own), or the address of its own BlockPart plus 1, which then
+    // holds the reference. A reference is a pointer to an even address, or null.
+    union {
+        BlockDefRef def_;
+        std::uintptr_t partBits_;
+    };
 };
+static_assert(sizeof(BlockDefRef) == sizeof(std::uintptr_t) && alignof(BlockDefRef) <= alignof(std::uintptr_t));
+static_assert(sizeof(clsStructure) == 32, "a data set holds hundreds of thousands of nodes");
+static_assert(alignof(BlockPart) >= 2 && sizeof(BlockPart) == 32);
 
 // Keeps `order` (the letters of KeptLines::Order, as an element was read or built) with E
 // when the writer's usual order would not give E's lines back in it.

@@ -56,13 +56,13 @@ void menAddNewEntry(AppContext& ctx)
     for (auto& field : added.Entries) {
         if (field.Name() == "id") {
             field.Value = id;
-            added.id = id;
+            added.SetId(id);
         }
     }
     ++ctx.TreeVersion;
     RecordAdd(ctx, {ctx.ShownFileIndex}, static_cast<long long>(file->SubStructs.Count()));
     NoteElementInserted(ctx, ctx.ShownFileIndex, static_cast<int>(file->SubStructs.Count()));
-    ShowFile(ctx, file->Name);
+    ShowFile(ctx, file->Name.str());
 }
 
 void menFileDelEntry(AppContext& ctx)
@@ -77,7 +77,7 @@ void menFileDelEntry(AppContext& ctx)
 
     DeleteElement(ctx, {ctx.ShownFileIndex}, row + 1);
     NoteElementRemoved(ctx, ctx.ShownFileIndex, row + 1);
-    ShowFile(ctx, file->Name);
+    ShowFile(ctx, file->Name.str());
     // The element that moved up into the deleted one's row is shown in its place; the last
     // row's deletion shows the row before it. The page of the deleted element must not stay
     // on show: its links name positions that now belong to other elements.

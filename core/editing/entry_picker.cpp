@@ -22,7 +22,7 @@ void frmSelectEntry::ShowFile(const std::string& fileName)
     Rows.reserve(file.SubStructs.Count() + 1);
     Rows.emplace_back(NoMinus1 ? msg::MinusOneInvalidRow : msg::MinusOneNothing);
     for (const auto& element : file.SubStructs)
-        Rows.push_back(element->id + " " + element->Name);
+        Rows.push_back(element->id() + " " + element->Name);
     Filter.clear();
     Visible.resize(Rows.size());
     for (std::size_t r = 0; r < Rows.size(); ++r)
@@ -76,7 +76,7 @@ void frmSelectEntry::SelectId(const std::string& id)
         return;
     // Exact comparison; the last match stays selected, and the "-1" row is never preselected.
     for (std::size_t k = 0; k < file->SubStructs.Count(); ++k)
-        if (file->SubStructs[k]->id == id)
+        if (file->SubStructs[k]->id() == id)
             ListIndex = static_cast<int>(k + 1);
 }
 
@@ -99,7 +99,7 @@ void frmSelectEntry::cmdOK()
     // The id is read now, from the element the row stands for.
     const clsStructure* file = listed(ctx_, listedFile_);
     if (file && static_cast<std::size_t>(ListIndex) <= file->SubStructs.Count()) {
-        SelectedId = file->SubStructs[static_cast<std::size_t>(ListIndex - 1)]->id;
+        SelectedId = file->SubStructs[static_cast<std::size_t>(ListIndex - 1)]->id();
         Chose = true;
     }
     Hidden = true;

@@ -118,7 +118,7 @@ void RecordValueEdit(AppContext& ctx, const TreePath& element, long long field, 
 {
     const clsStructure& node = NodeAt(ctx, element);
     const clsStructureEntry& entry = node.Entries.Item(field);
-    if (entry.Value == before && node.id.str() == idBefore)
+    if (entry.Value == before && node.id().str() == idBefore)
         return;
     EditHistory::Step step;
     step.What = EditHistory::Kind::Value;
@@ -129,7 +129,7 @@ void RecordValueEdit(AppContext& ctx, const TreePath& element, long long field, 
     step.Before = before;
     step.After = entry.Value;
     step.IdBefore = idBefore;
-    step.IdAfter = node.id.str();
+    step.IdAfter = node.id().str();
     ctx.History->Push(std::move(step));
 }
 
@@ -149,7 +149,7 @@ void DeleteElement(AppContext& ctx, const TreePath& block, long long position)
     const clsStructure& element = node.Sub(position);
     EditHistory::Step step;
     step.What = EditHistory::Kind::Remove;
-    step.Caption = DeleteCaption(element.id.str(), element.Name.str());
+    step.Caption = DeleteCaption(element.id().str(), element.Name.str());
     step.Where = block;
     step.Position = position;
     step.Element = TakeElement(node, position);
@@ -170,7 +170,7 @@ void apply(AppContext& ctx, EditHistory::Step& step, bool forward)
         // The element's name follows its name field, as the edit made it do.
         if (entry.IsName())
             node.Name = entry.Value;
-        node.id = forward ? step.IdAfter : step.IdBefore;
+        node.SetId(forward ? step.IdAfter : step.IdBefore);
         if (step.Where.size() >= 2)
             NoteElementChanged(ctx, static_cast<int>(step.Where[0]), static_cast<int>(step.Where[1]));
         return;
@@ -202,7 +202,7 @@ void showAffected(AppContext& ctx, const EditHistory::Step& step)
 {
     const long long file = step.Where[0];
     const clsStructure& top = *ctx.Files.Item(file);
-    ShowFile(ctx, top.Name);
+    ShowFile(ctx, top.Name.str());
     int offset = 0;
     for (long long f = 1; f < file; ++f)
         if (EqualsNoCase(ctx.Files.Item(f)->Name, top.Name))

@@ -98,7 +98,7 @@ bool SaveFileNode(AppContext& ctx, int file, bool announce)
     // A node is written only to the data file it was read from: a header naming another
     // file, a folder or a path outside the data folder would replace a file the load never
     // read. A name that differs only in letter case means the file it was read from.
-    std::string path = ctx.DataFile(S.Name);
+    std::string path = ctx.DataFile(S.Name.str());
     if (const LoadedSource* source = sourceOf(ctx, &S)) {
         const std::string readFrom = source->Name + ".dat";
         // A block whose reading failed is an empty node without a header: it is the unread
@@ -108,15 +108,15 @@ bool SaveFileNode(AppContext& ctx, int file, bool announce)
                        MsgIcon::Critical);
             return false;
         }
-        if (!plainName(S.Name) || !EqualsNoCase(S.Name, readFrom)) {
+        if (!plainName(S.Name.str()) || !EqualsNoCase(S.Name.str(), readFrom)) {
             ctx.MsgBox(msg::CouldntSave + S.Name.str() + ": " + msg::HeaderNames + S.Name.str() + msg::ButReadFrom +
                            ctx.DataFile(readFrom) + "." + msg::CrLf + msg::NothingWritten,
                        MsgButtons::OK, MsgIcon::Critical);
             return false;
         }
         path = ctx.DataFile(readFrom);
-    } else if (!plainName(S.Name)) {
-        couldntSave(ctx, S.Name, msg::HeaderNames + S.Name.str() + "." + msg::CrLf + msg::NothingWritten);
+    } else if (!plainName(S.Name.str())) {
+        couldntSave(ctx, S.Name.str(), msg::HeaderNames + S.Name.str() + "." + msg::CrLf + msg::NothingWritten);
         return false;
     }
 

@@ -138,13 +138,13 @@ void TextWriter::checkValue(const clsStructureEntry& F, std::size_t index, std::
 // that the block's end marker holds no space or tab.
 void TextWriter::checkFirstLine(const clsStructure& E, std::size_t from, char first, bool plainMarker)
 {
-    if (!check_ || !check_->Problem.empty() || !block_ || block_->BlockEndStr.empty())
+    if (!check_ || !check_->Problem.empty() || !block_ || block_->BlockEndStr().empty())
         return;
     if (first == 'N' && ContainsNoCase(E.SubStructs[0]->Specials().str(), "no_start_line"))
         return;  // the nested block reads the element's first line
     if (first == 0)
         return;
-    const std::string& marker = block_->BlockEndStr.str();
+    const std::string& marker = block_->BlockEndStr().str();
     const std::string_view line = lineAt(from);
     if (plainMarker && !cleanedBeginsWith(line, marker))
         return;
@@ -162,7 +162,7 @@ void TextWriter::checkForm(const clsStructure& St, const BlockForm& form)
     const bool lista = form.Lista;
     const bool readOne = form.ReadOne;
     const std::size_t count = St.SubStructs.Count();
-    const bool marker = !St.BlockEndStr.empty();
+    const bool marker = !St.BlockEndStr().empty();
     if ((readOne && count > 1) || (!lista && count >= 32000) || (lista && count > 32767) ||
         (!marker && !readOne && !lista) || (St.EndNotRead() && !lista && !readOne) ||
         (marker && !St.EndNotRead() && (lista || readOne)))
@@ -267,8 +267,8 @@ void TextWriter::nested(const clsStructure& N, std::size_t indent)
     const clsStructure* outer = block_;
     blockLines(N, false, form);
     block_ = outer;
-    if (!N.BlockEndStr.empty() && !N.EndNotRead())
-        line(indent, N.BlockEndStr, N.EndLine());
+    if (!N.BlockEndStr().empty() && !N.EndNotRead())
+        line(indent, N.BlockEndStr(), N.EndLine());
 }
 
 void TextWriter::blockLines(const clsStructure& St, bool startWritten, const BlockForm& form)
@@ -293,7 +293,7 @@ void TextWriter::blockLines(const clsStructure& St, bool startWritten, const Blo
     }
     if (St.Kept() && St.Kept()->HasSkipped && !startWritten)
         line(0, St.Kept()->Skipped, St.Kept()->SkippedLine);
-    const bool plainMarker = St.BlockEndStr.str().find_first_of(" \t") == std::string::npos;
+    const bool plainMarker = St.BlockEndStr().str().find_first_of(" \t") == std::string::npos;
     const unsigned threads = spread_;
     const std::size_t pieces = pieces_;
     spread_ = 1;  // blocks nested in the elements are written by the thread of their element

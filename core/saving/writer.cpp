@@ -112,8 +112,8 @@ std::string writeSaveText(AppContext& ctx, const clsStructure& S, const SaveLayo
         check->NeedsFullReadBack = true;
     for (const clsStructure* X : writtenFirst(ctx, S)) {
         w.blockLines(*X, false);
-        if (!X->BlockEndStr.empty() && !X->EndNotRead())
-            w.line(0, X->BlockEndStr, X->EndLine());
+        if (!X->BlockEndStr().empty() && !X->EndNotRead())
+            w.line(0, X->BlockEndStr(), X->EndLine());
     }
     if (!S.BlockStartStr().empty())
         w.line(0, S.BlockStartStr(), S.Kept() ? S.Kept()->SkippedLine : 0);
@@ -122,8 +122,8 @@ std::string writeSaveText(AppContext& ctx, const clsStructure& S, const SaveLayo
     else
         w.spreadOver(threads);
     w.blockLines(S, !S.BlockStartStr().empty());
-    if (!S.BlockEndStr.empty() && !S.EndNotRead())
-        w.line(0, S.BlockEndStr, S.EndLine());
+    if (!S.BlockEndStr().empty() && !S.EndNotRead())
+        w.line(0, S.BlockEndStr(), S.EndLine());
     if (S.Kept() && !S.Kept()->Trailing.empty()) {
         const std::string_view trailing = S.Kept()->Trailing;
         if (layout) {

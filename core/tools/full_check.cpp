@@ -141,9 +141,9 @@ private:
     {
         LevelGuard level(level_);
         if (level_ == 2) {
-            id_ = N.id;
+            id_ = N.id();
             // In the counter's own storage: no text made per element.
-            ctx_.Splash.lblCounter.assign(msg::IdLabel).append(N.id.str());
+            ctx_.Splash.lblCounter.assign(msg::IdLabel).append(N.id().view());
             ctx_.SplashRepaint();
         }
         for (std::size_t i = 0; i < N.Entries.Count(); ++i) {

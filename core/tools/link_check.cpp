@@ -46,7 +46,7 @@ public:
         for (std::size_t e = 0; e < count; ++e) {
             PrefetchAhead(file.SubStructs, e);
             const clsStructure& element = *file.SubStructs[e];
-            const std::string_view id = element.id.str();
+            const std::string_view id = element.id().view();
             std::string_view name;  // the last name field's value; "" for none, which holds no "ERR" either
             for (const auto& field : element.Entries)
                 if (field.IsName())
@@ -215,8 +215,8 @@ void checkLinksIn(AppContext& ctx, LinkChecker& links, const clsStructure& N, co
 {
     LevelGuard level(ctx.LinkCheckLevel);
     if (ctx.LinkCheckLevel == 2) {
-        ctx.LinkCheckCurrentId.assign(N.id.str());
-        ctx.Splash.lblCounter.assign(msg::IdLabel).append(N.id.str());
+        ctx.LinkCheckCurrentId.assign(N.id().str());
+        ctx.Splash.lblCounter.assign(msg::IdLabel).append(N.id().str());
         ctx.SplashRepaint();
     }
 
@@ -267,7 +267,7 @@ int menCheckLinks(AppContext& ctx)
         for (const auto& file : ctx.Files) {
             ctx.Splash.lblAktFile = file->Name;
             ctx.SplashRepaint();
-            checkLinksIn(ctx, links, *file, file->Name, reported);
+            checkLinksIn(ctx, links, *file, file->Name.str(), reported);
         }
     }
 

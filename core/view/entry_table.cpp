@@ -208,7 +208,7 @@ void appendTable(TableWalk& w, const clsStructure& St, std::string& idStr, int l
         PrefetchAhead(St.SubStructs, k);
         const clsStructure& sub = *St.SubStructs[k];
         const long long i = static_cast<long long>(k + 1);
-        const std::string_view subName = sub.Name.str();
+        const std::string_view subName = sub.Name.view();
         p = out.Room(128 + 4 * kNumber + 2 * idLength + 6 * subName.size());
         p = put(p, "\r\n\r\n<tr><td><b>");
         p = putEscaped(p, subName);

@@ -53,7 +53,7 @@ void LinkIndex::rebuildIds(const clsStructure& file, FileIds& ids)
     ids.Ids.clear();
     ids.Ids.reserve(file.SubStructs.Count());
     for (std::size_t e = 0; e < file.SubStructs.Count(); ++e)
-        ids.Ids.try_emplace(file.SubStructs[e]->id, static_cast<int>(e + 1));  // the first of an id wins
+        ids.Ids.try_emplace(file.SubStructs[e]->id().str(), static_cast<int>(e + 1));  // the first of an id wins
     ids.Node = &file;
     ids.Count = file.SubStructs.Count();
     ids.Built = true;
@@ -101,7 +101,7 @@ int LinkIndex::FindElement(AppContext& ctx, int filePos, std::string_view id)
         if (hit == ids.Ids.end())
             return 0;
         const std::size_t e = static_cast<std::size_t>(hit->second - 1);
-        if (e < file.SubStructs.Count() && std::string_view(file.SubStructs[e]->id.str()) == id)
+        if (e < file.SubStructs.Count() && std::string_view(file.SubStructs[e]->id().str()) == id)
             return hit->second;
         rebuildIds(file, ids);
     }

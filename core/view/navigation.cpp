@@ -74,7 +74,7 @@ void setValue(AppContext& ctx, long long I, const std::string& P, const std::str
         const TreePath element = ParseTreePath(ctx, P);
         clsStructureEntry& field = fieldOf(ctx, I, P);
         const std::string before = field.Value.str();
-        const std::string idBefore = NodeAt(ctx, element).id.str();
+        const std::string idBefore = NodeAt(ctx, element).id().str();
         SetFieldValue(ctx, P, I, value);
         RecordValueEdit(ctx, element, I, before, idBefore);
     } catch (const VbError&) {

@@ -7,7 +7,7 @@
 namespace quelmar {
 
 // Walks over long lists of elements wait on memory far more than they compute: each
-// element's node, fields and id lie in allocations of their own. PrefetchAhead asks for the
+// element's node, fields and id (in its part) lie in allocations of their own. PrefetchAhead asks for the
 // records of the elements a few steps after position `at` while that one is looked at,
 // without reading them (which would wait again).
 inline void Prefetch(const void* p)
@@ -30,7 +30,8 @@ inline void PrefetchAhead(const Collection<NodePtr>& nodes, std::size_t at)
     }
     if (at + kFieldsAhead < nodes.Count()) {
         const clsStructure& ahead = *nodes[at + kFieldsAhead];
-        Prefetch(&ahead.id.str());
+        if (const BlockPart* part = ahead.Part())  // the id
+            Prefetch(part);
         Prefetch(ahead.SubStructs.begin());
         if (const char* fields = reinterpret_cast<const char*>(ahead.Entries.begin()))
             for (std::size_t b = 0; b < 8 * sizeof(clsStructureEntry); b += 64)

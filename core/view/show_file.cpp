@@ -16,12 +16,12 @@ void ShowFile(AppContext& ctx, const std::string& FName)
             continue;
         list.Rows.reserve(list.Rows.size() + file.SubStructs.Count());
         for (const auto& element : file.SubStructs)
-            list.Rows.push_back(element->id + " " + element->Name);
+            list.Rows.push_back(element->id() + " " + element->Name);
         ctx.ShownFileIndex = static_cast<int>(f + 1);
     }
     ctx.UI.ListRowsChanged(list.Rows);
     if (ctx.ShownFileIndex >= 1 && static_cast<std::size_t>(ctx.ShownFileIndex) <= ctx.Files.Count())
-        ctx.UI.StatusShownFile(ctx.Files.Item(ctx.ShownFileIndex)->Name, list.ListCount());
+        ctx.UI.StatusShownFile(ctx.Files.Item(ctx.ShownFileIndex)->Name.str(), list.ListCount());
 }
 
 } // namespace quelmar

@@ -52,7 +52,7 @@ void AppendResolveLink(AppContext& ctx, std::string& out, std::string_view FileN
     out += '-';
     AppendNumber(out, e);
     out += "://\">";
-    AppendHtmlEscaped(out, element.id);
+    AppendHtmlEscaped(out, element.id());
     out += ' ';
     if (name)
         AppendHtmlEscaped(out, *name);

@@ -41,7 +41,7 @@ std::string NextFreeId(AppContext& ctx)
     std::optional<long long> greatest;
     if (file)
         for (const auto& element : file->SubStructs)
-            if (auto n = wholeNumber(element->id.str()); n && (!greatest || *n > *greatest))
+            if (auto n = wholeNumber(element->id().str()); n && (!greatest || *n > *greatest))
                 greatest = n;
     return greatest ? std::to_string(*greatest + 1) : std::string("1");
 }
@@ -54,7 +54,7 @@ std::optional<std::string> AskNewId(AppContext& ctx, const clsStructure& file)
         return std::nullopt;
     }
     for (const auto& element : file.SubStructs) {
-        if (element->id == *answer) {
+        if (element->id() == *answer) {
             ctx.MsgBox(msg::IdExists);
             return std::nullopt;
         }
@@ -66,14 +66,10 @@ std::unique_ptr<clsStructure> CloneElement(const clsStructure& element)
 {
     auto copy = std::make_unique<clsStructure>();
     copy->Name = element.Name;
-    copy->BlockEndStr = element.BlockEndStr;
-    copy->id = element.id;
+    copy->SetId(element.id());
+    copy->ShareDef(element.Def());  // never changed in place: shared
     if (const BlockPart* from = element.Part()) {
         BlockPart& to = copy->Block();
-        to.BlockStartStr = from->BlockStartStr;
-        to.BlockCommand = from->BlockCommand;
-        to.Specials = from->Specials;
-        to.ScriptBlock = from->ScriptBlock;  // never changed: shared
         to.NotDeleteable = from->NotDeleteable;
         to.StoppedAtLimit = from->StoppedAtLimit;
         to.EndNotRead = from->EndNotRead;
@@ -117,14 +113,14 @@ void menDuplicateEntry(AppContext& ctx)
     for (clsStructureEntry& field : copy->Entries)
         if (field.IsId() || field.Name() == "id")
             field.Value = *id;
-    copy->id = *id;
+    copy->SetId(*id);
     file.SubStructs.Add(std::move(copy));
     ++ctx.TreeVersion;
     const int added = static_cast<int>(file.SubStructs.Count());
     // A copy is an add like any other: it marks the file changed and undoes.
     RecordAdd(ctx, {ctx.ShownFileIndex}, added);
     NoteElementInserted(ctx, ctx.ShownFileIndex, added);
-    ShowFile(ctx, file.Name);
+    ShowFile(ctx, file.Name.str());
     // The copy is shown, as the element it was made from was.
     SelectListRow(ctx, ctx.List1.ListCount() - 1);
 }

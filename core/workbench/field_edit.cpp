@@ -14,8 +14,8 @@ void SetFieldValue(AppContext& ctx, const std::string& P, long long I, const std
     clsStructure& node = GetStructure(ctx, P);
     clsStructureEntry& field = node.Entries.Item(I);
     field.Value = value;
-    if (field.IsId() && node.id.str() != value) {
-        node.id = value;
+    if (field.IsId() && node.id().str() != value) {
+        node.SetId(value);
         ++ctx.TreeVersion;
     }
     if (field.IsName())
@@ -38,7 +38,7 @@ void RefreshListRow(AppContext& ctx, int F, int E)
         static_cast<std::size_t>(ctx.ShownFileIndex) > ctx.Files.Count())
         return;
     const clsStructure& file = *ctx.Files.Item(F);
-    const std::string& shownName = ctx.Files.Item(ctx.ShownFileIndex)->Name;
+    const std::string shownName = ctx.Files.Item(ctx.ShownFileIndex)->Name.str();
     if (!EqualsNoCase(file.Name, shownName) || E < 1 || static_cast<std::size_t>(E) > file.SubStructs.Count())
         return;
     // The list holds the rows of every file of the shown name, in catalogue order.
@@ -50,7 +50,7 @@ void RefreshListRow(AppContext& ctx, int F, int E)
     if (row >= ctx.List1.Rows.size())
         return;
     const clsStructure& element = file.Sub(E);
-    std::string text = element.id.str() + " " + element.Name.str();
+    std::string text = element.id().str() + " " + element.Name.str();
     if (ctx.List1.Rows[row] == text)
         return;
     ctx.List1.Rows[row] = std::move(text);

@@ -84,7 +84,7 @@ void travel(AppContext& ctx, ViewHistory::Place (ViewHistory::*step)())
         if (static_cast<std::size_t>(place.Element) > file.SubStructs.Count())
             continue;
         work.Travelling = true;
-        ShowFile(ctx, file.Name);
+        ShowFile(ctx, file.Name.str());
         SelectListRow(ctx, place.Element - 1);
         work.Travelling = false;
         break;

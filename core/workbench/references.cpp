@@ -92,12 +92,12 @@ bool FollowMovedElement(AppContext& ctx, FieldRef& ref)
         return false;
     const clsStructure& file = *ctx.Files.Item(ref.File);
     const int count = static_cast<int>(file.SubStructs.Count());
-    if (ref.Element >= 1 && ref.Element <= count && file.Sub(ref.Element).id.str() == ref.ElementId)
+    if (ref.Element >= 1 && ref.Element <= count && file.Sub(ref.Element).id().str() == ref.ElementId)
         return true;
     int found = 0;
     for (int d = 0; !found && d < count + ref.Element; ++d) {
         for (const int e : {ref.Element - d, ref.Element + d}) {
-            if (e >= 1 && e <= count && file.Sub(e).id.str() == ref.ElementId) {
+            if (e >= 1 && e <= count && file.Sub(e).id().str() == ref.ElementId) {
                 found = e;
                 break;
             }
@@ -128,7 +128,7 @@ void ShowFieldRef(AppContext& ctx, const FieldRef& shownRef)
     FieldRef ref = shownRef;
     if (!FollowMovedElement(ctx, ref) || !OpenTablesTo(ctx, ref))
         return;
-    ShowFile(ctx, ctx.Files.Item(ref.File)->Name);
+    ShowFile(ctx, ctx.Files.Item(ref.File)->Name.str());
     SelectListRow(ctx, ref.Element - 1);
     ctx.UI.MarkFieldRow(ref.EditTarget());
 }

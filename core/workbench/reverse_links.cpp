@@ -217,13 +217,13 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> ReverseLinkIndex::holders(A
     // A link reaches only the first file of its name and, there, the first element of its id.
     LinkIndex& links = LinkIndex::Of(ctx);
     const clsStructure& element = file.Sub(E);
-    if (links.FindFile(ctx, file.Name) != F || links.FindElement(ctx, F, element.id) != E)
+    if (links.FindFile(ctx, file.Name) != F || links.FindElement(ctx, F, element.id()) != E)
         return found;
     std::string lowerFile;
     appendLower(lowerFile, file.Name.str());
     std::string key;
     key.append(lowerFile).push_back('\0');
-    key.append(element.id.str());
+    key.append(element.id().str());
     auto hit = keyIds_.find(key);
     if (hit == keyIds_.end() || keySources_[hit->second].empty())
         return found;
@@ -299,7 +299,7 @@ bool ReverseLinkIndex::appendLinks(AppContext& ctx, std::uint32_t f, std::uint32
         ref.Path = path + link.Place;
         ref.Field = static_cast<int>(link.Field);
         ref.FileName = fileNode.Name.str();
-        ref.ElementId = element.id.str();
+        ref.ElementId = element.id().str();
         ref.ElementName = element.Name.str();
         ref.FieldName = field.Name().str();
         ref.Value = field.Value;

@@ -78,7 +78,7 @@ struct Finder {
         }
         ref.Field = I;
         ref.FileName = fileNode->Name.str();
-        ref.ElementId = element->id.str();
+        ref.ElementId = element->id().str();
         ref.ElementName = element->Name.str();
         ref.FieldName = field.Name().str();
         ref.Value = field.Value;

@@ -40,7 +40,7 @@ ValueEditorRequest::ValueEditorRequest(AppContext& ctx, std::string description,
         const clsStructure& block = GetStructure(ctx, P.substr(0, dash));
         for (const auto& sibling : block.SubStructs)
             if (sibling.get() != &St)
-                siblingIds_.push_back(sibling->id.str());
+                siblingIds_.push_back(sibling->id().str());
     }
 }
 

@@ -16,8 +16,8 @@ void ExpectSameTree(const clsStructure& a, const clsStructure& b, const std::str
 {
     EXPECT_EQ(a.Name, b.Name) << where;
     EXPECT_EQ(a.BlockStartStr(), b.BlockStartStr()) << where;
-    EXPECT_EQ(a.BlockEndStr, b.BlockEndStr) << where;
-    EXPECT_EQ(a.id, b.id) << where;
+    EXPECT_EQ(a.BlockEndStr(), b.BlockEndStr()) << where;
+    EXPECT_EQ(a.id(), b.id()) << where;
     EXPECT_EQ(a.NotDeleteable(), b.NotDeleteable()) << where;
     EXPECT_EQ(a.BlockCommand(), b.BlockCommand()) << where;
     EXPECT_EQ(a.Specials(), b.Specials()) << where;
@@ -119,8 +119,8 @@ clsStructure HandMadeBlock(const std::string& command, const std::string& body)
 {
     clsStructure node;
     node.Name = "old";
-    node.Block().BlockCommand = command;
-    node.Block().ScriptBlock = std::make_unique<clsFileEmu>();
+    node.SetBlockCommand(command);
+    node.SetScriptBlock(std::make_unique<clsFileEmu>());
     node.ScriptBlock()->SetText(body);
     return node;
 }
@@ -135,9 +135,9 @@ TEST(Builder, DefaultValuesAndFieldSettings)
     ASSERT_EQ(node.SubStructs.Count(), 1u);
     const clsStructure& x = node.Sub(1);
     EXPECT_EQ(node.Name, "items.dat");
-    EXPECT_EQ(x.id, "0");
+    EXPECT_EQ(x.id(), "0");
     EXPECT_EQ(x.Name, "0");
-    EXPECT_EQ(x.BlockEndStr, "end_items");
+    EXPECT_EQ(x.BlockEndStr(), "end_items");
     EXPECT_EQ(x.ScriptBlock(), nullptr);
     ASSERT_EQ(x.Entries.Count(), 4u);
     const char* types[] = {"int", "str", "mch", "par"};
@@ -160,7 +160,7 @@ TEST(Builder, DefaultValuesAndFieldSettings)
     clsStructure plain = HandMadeBlock("begin_struct upgrades", "int cost");
     BuildNewEntry(s.Ctx, plain);
     EXPECT_EQ(plain.Sub(1).Name, "upgrades-entry");
-    EXPECT_EQ(plain.Sub(1).id, "");
+    EXPECT_EQ(plain.Sub(1).id(), "");
 }
 
 TEST(Builder, EndMarkerZeroAppendsNothingUnlessTheBodyIsEmpty)
@@ -222,9 +222,9 @@ TEST(Builder, NewElementGoesAfterTheElementsReadFromTheFile)
     s.Load("w", CrLf({"h w.dat end=e", "int id is_id", "end_struct"}, false), CrLf({"3;", "7;", "e"}));
     BuildNewEntry(s.Ctx, s.File(1));
     ASSERT_EQ(s.File(1).SubStructs.Count(), 3u);
-    EXPECT_EQ(s.File(1).Sub(1).id, "3");
-    EXPECT_EQ(s.File(1).Sub(2).id, "7");
-    EXPECT_EQ(s.File(1).Sub(3).id, "0");
+    EXPECT_EQ(s.File(1).Sub(1).id(), "3");
+    EXPECT_EQ(s.File(1).Sub(2).id(), "7");
+    EXPECT_EQ(s.File(1).Sub(3).id(), "0");
     // The block's own definition lines are left as they were.
     EXPECT_EQ(s.File(1).ScriptBlock()->Text(), "int id is_id");
 }
@@ -247,10 +247,10 @@ TEST(Builder, SubStructureCarriesItsCommandLineAndLines)
     ASSERT_EQ(B->SubStructs.Count(), 1u);
     const clsStructure& x = B->Sub(1);
     EXPECT_EQ(x.Name, "outer-entry");
-    EXPECT_EQ(x.BlockEndStr, "b");
+    EXPECT_EQ(x.BlockEndStr(), "b");
     ASSERT_EQ(x.SubStructs.Count(), 1u);
     EXPECT_TRUE(x.Sub(1).NotDeleteable());
-    EXPECT_EQ(x.Sub(1).BlockEndStr, "0;");
+    EXPECT_EQ(x.Sub(1).BlockEndStr(), "0;");
     EXPECT_EQ(x.Sub(1).SubStructs.Count(), 0u);
 }
 

@@ -81,7 +81,7 @@ TEST_F(Commands, ReloadWithAVanishedFileRunsTheDataPathLoop)
     EXPECT_EQ(Ctx.DataPath, good);
     EXPECT_EQ(Set.ReadProgram("datapath.txt"), good + "\r\n");
     ASSERT_EQ(Ctx.Files.Count(), 1u);
-    EXPECT_EQ(Ctx.Files[0]->SubStructs[0]->id, "9");
+    EXPECT_EQ(Ctx.Files[0]->SubStructs[0]->id(), "9");
     // Two missing-file messages, and no "Ok." after the loop.
     EXPECT_EQ(UI.Messages.size(), 2u);
 }

@@ -21,13 +21,13 @@ struct Shown : LoadedSet {
     {
         EXPECT_FALSE(Load("items", def, data));
         UI.Messages.clear();
-        ShowFile(Ctx, File(1).Name);
+        ShowFile(Ctx, File(1).Name.str());
     }
     std::vector<std::string> Ids()
     {
         std::vector<std::string> ids;
         for (const auto& e : File(1).SubStructs)
-            ids.push_back(e->id);
+            ids.push_back(e->id().str());
         return ids;
     }
 };
@@ -105,7 +105,7 @@ TEST(AddEntryMessages, IdFieldNamedOtherwiseKeepsTheBuildersId)
     s.UI.InputAnswers.push_back(std::string("12"));
     menAddNewEntry(s.Ctx);
     ASSERT_EQ(s.File(1).SubStructs.Count(), 2u);
-    EXPECT_EQ(s.File(1).Sub(2).id, "0");
+    EXPECT_EQ(s.File(1).Sub(2).id(), "0");
     EXPECT_EQ(s.File(1).Sub(2).Entries.Item(1).Value, "0");
 }
 
@@ -164,7 +164,7 @@ TEST_P(DeleteEntry, YesRemovesTheSelectedElementAndShowsTheOneInItsPlace)
     } else {
         EXPECT_EQ(s.UI.Navigations[0], s.Ctx.ProgramFile(msg::TempHtml));
         const std::string page = s.Set.ReadProgram(msg::TempHtml);
-        const std::string& shownName = s.File(1).Sub(c.selectedAfter + 1).Name;
+        const std::string shownName = s.File(1).Sub(c.selectedAfter + 1).Name.str();
         EXPECT_NE(page.find(shownName), std::string::npos) << page;
     }
 }

@@ -75,7 +75,7 @@ TEST(Loader, TwoHeadersReadOneAfterTheOtherFromTheSameFile)
     EXPECT_EQ(s.File(1).SubStructs.Count(), 1u);
     EXPECT_EQ(s.File(2).Name, "second.dat");
     EXPECT_EQ(s.File(2).SubStructs.Count(), 2u);
-    EXPECT_EQ(s.File(2).BlockEndStr, "e2");
+    EXPECT_EQ(s.File(2).BlockEndStr(), "e2");
 }
 
 TEST(Loader, CommandLineTurnsOnTheSyntaxCheck)

@@ -20,7 +20,7 @@ namespace {
 void Dump(const clsStructure& node, std::string& out, int depth = 0)
 {
     const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
-    out += indent + "[" + node.Name + "|" + node.id + "|" + node.BlockStartStr() + "|" + node.BlockEndStr + "]\n";
+    out += indent + "[" + node.Name + "|" + node.id() + "|" + node.BlockStartStr() + "|" + node.BlockEndStr() + "]\n";
     for (const auto& f : node.Entries)
         out += indent + " " + f.Name() + "=" + f.Value + "\n";
     if (node.Kept()) {

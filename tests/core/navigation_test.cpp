@@ -314,7 +314,7 @@ TEST(Navigation, AddAppendsANewElementToTheList)
     // A new top-level element is found by the links at once.
     EXPECT_TRUE(s.Go("add2:///"));
     ASSERT_EQ(s.Ctx.Files.Item(2)->SubStructs.Count(), 3u);
-    s.Ctx.Files.Item(2)->Sub(3).id = "0";
+    s.Ctx.Files.Item(2)->Sub(3).SetId("0");
     ++s.Ctx.TreeVersion;
     s.Field("1-1", 4).Value = "0";
     s.UI.Refreshes = 0;

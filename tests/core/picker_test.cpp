@@ -13,7 +13,7 @@ namespace {
 NodePtr element(const std::string& id, const std::string& name)
 {
     auto n = std::make_unique<clsStructure>();
-    n->id = id;
+    n->SetId(id);
     n->Name = name;
     return n;
 }
@@ -135,7 +135,7 @@ TEST(Picker, OkReadsTheIdOfTheElementAtThatMoment)
     Set s;
     s.Picker.ShowFile("items.dat");
     s.Picker.ListIndex = 1;
-    s.Ctx.Files.Item(3)->Sub(1).id = "55";
+    s.Ctx.Files.Item(3)->Sub(1).SetId("55");
     s.Picker.cmdOK();
     EXPECT_EQ(s.Picker.SelectedId, "55");
 }

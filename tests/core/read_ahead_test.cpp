@@ -23,7 +23,7 @@ namespace {
 
 void dumpNode(std::ostringstream& out, const clsStructure& n, const std::string& at)
 {
-    out << at << " name=" << n.Name << " id=" << n.id << " end=" << n.BlockEndStr << " start=" << n.BlockStartStr()
+    out << at << " name=" << n.Name << " id=" << n.id() << " end=" << n.BlockEndStr() << " start=" << n.BlockStartStr()
         << " cmd=" << n.BlockCommand() << " specials=" << n.Specials() << " lines=" << n.StartLine() << "-"
         << n.EndLine() << " flags=" << n.NotDeleteable() << n.StoppedAtLimit() << n.EndNotRead();
     if (n.ScriptBlock())

@@ -17,7 +17,7 @@ TEST(ReaderFailure, FieldWithoutNameFailsTheWholeBlock)
     EXPECT_EQ(s.UI.Messages[0].Title, msg::ProgramTitle);
     ASSERT_EQ(s.Ctx.Files.Count(), 1u);
     EXPECT_EQ(s.File(1).SubStructs.Count(), 0u);
-    EXPECT_EQ(s.File(1).BlockEndStr, "e");  // the loader's empty node still carries the markers
+    EXPECT_EQ(s.File(1).BlockEndStr(), "e");  // the loader's empty node still carries the markers
     EXPECT_EQ(s.File(1).Name, "");
 }
 

@@ -24,15 +24,15 @@ TEST(Reader, ReadsElementsWithTheirFieldsIdsAndNames)
     ASSERT_EQ(s.Ctx.Files.Count(), 1u);
     clsStructure& file = s.File(1);
     EXPECT_EQ(file.Name, "weapons.dat");
-    EXPECT_EQ(file.BlockEndStr, "end_of_weapons");
+    EXPECT_EQ(file.BlockEndStr(), "end_of_weapons");
     EXPECT_FALSE(file.NotDeleteable());
     EXPECT_TRUE(file.Entries.Empty());
     ASSERT_EQ(file.SubStructs.Count(), 2u);
 
     const clsStructure& knife = file.Sub(1);
-    EXPECT_EQ(knife.id, "1");
+    EXPECT_EQ(knife.id(), "1");
     EXPECT_EQ(knife.Name, "Knife");
-    EXPECT_EQ(knife.BlockEndStr, "end_of_weapons");
+    EXPECT_EQ(knife.BlockEndStr(), "end_of_weapons");
     EXPECT_EQ(knife.ScriptBlock(), nullptr);
     ASSERT_EQ(knife.Entries.Count(), 3u);
     const clsStructureEntry& kind = knife.Entries.Item(3);
@@ -104,7 +104,7 @@ TEST(Reader, SkipLineAnyCaseAndNonFieldLinesUseUpDataLines)
     EXPECT_EQ(e.Entries.Item(1).Value, "1");
     EXPECT_EQ(e.Entries.Item(2).Value, "2");
     EXPECT_EQ(e.Name, "t.dat-entry");  // no is_name field
-    EXPECT_EQ(e.id, "");
+    EXPECT_EQ(e.id(), "");
 }
 
 TEST(Reader, LaterIdAndNameFieldsWinAndValuesKeepTrailingSpace)
@@ -116,7 +116,7 @@ TEST(Reader, LaterIdAndNameFieldsWinAndValuesKeepTrailingSpace)
                 false),
            CrLf({"1;", "first ;//c", "2;", "second ;//c"}));
     const clsStructure& e = s.File(1).Sub(1);
-    EXPECT_EQ(e.id, "2");
+    EXPECT_EQ(e.id(), "2");
     EXPECT_EQ(e.Name, "second ");
 }
 
@@ -138,7 +138,7 @@ TEST(Reader, NestedBlocksGetMarkersAndTheStartLineFeedsTheirCount)
     const clsStructure& items = alpha.Sub(1);
     EXPECT_EQ(items.Name, "items");
     EXPECT_EQ(items.BlockStartStr(), "<items>");
-    EXPECT_EQ(items.BlockEndStr, "</items>");
+    EXPECT_EQ(items.BlockEndStr(), "</items>");
     ASSERT_EQ(items.SubStructs.Count(), 2u);
     EXPECT_EQ(items.Sub(2).Name, "a2");
     EXPECT_FALSE(items.Sub(2).NotDeleteable());

@@ -252,7 +252,7 @@ TEST(References, AnEditedIdMovesTheLinksAndTheListRow)
     List1_Click(s.Ctx, 0);
     s.UI.EditorAnswers = {{false, "11"}};
     EXPECT_TRUE(s.Go("edit1at1-1:///"));
-    EXPECT_EQ(s.File(1).Sub(1).id.str(), "11");
+    EXPECT_EQ(s.File(1).Sub(1).id().str(), "11");
     EXPECT_TRUE(ReferencesTo(s.Ctx, 1, 1).empty());
     EXPECT_EQ(s.UI.ListRows[0], "11 Axe");
     // A renamed element's row follows too.
@@ -332,7 +332,7 @@ TEST(References, AKeptRowFollowsItsElementByIdAfterADeleteOrLeadsNowhere)
     s.UI.MarkedRows.clear();
     ShowFieldRef(s.Ctx, later);
     EXPECT_EQ(s.Ctx.List1.ListIndex, later.Element - 2);
-    EXPECT_EQ(s.File(3).Sub(later.Element - 1).id.str(), later.ElementId);
+    EXPECT_EQ(s.File(3).Sub(later.Element - 1).id().str(), later.ElementId);
     ASSERT_EQ(s.UI.MarkedRows.size(), 1u);
     EXPECT_EQ(s.UI.MarkedRows[0].find("at" + nowAt), s.UI.MarkedRows[0].find("at"));
     EXPECT_NE(s.Set.ReadProgram("temp.html").find("href=\"" + s.UI.MarkedRows[0] + "\""), std::string::npos);

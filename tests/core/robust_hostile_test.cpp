@@ -60,7 +60,7 @@ public:
             const int elements = 1 + static_cast<int>(random_() % 4);
             for (int e = 1; e <= elements; ++e) {
                 auto element = std::make_unique<clsStructure>();
-                element->id = Bytes() + "#" + std::to_string(e);  // the first with its id is itself
+                element->SetId(Bytes() + "#" + std::to_string(e));  // the first with its id is itself
                 element->Name = Bytes();
                 file->SubStructs.Add(std::move(element));
             }
@@ -115,7 +115,7 @@ private:
             const clsStructure& file = *ctx.Files[f];
             const std::size_t e = random_() % file.SubStructs.Count();
             F.SetEntryCommand("mch " + Token() + " else=link:" + (kind == 2 ? Token() + "!" : stems_[f]));
-            F.Value = kind == 0 ? std::string(file.SubStructs[e]->id) : Bytes() + "?";
+            F.Value = kind == 0 ? std::string(file.SubStructs[e]->id()) : Bytes() + "?";
             Shown.push_back(F.Value.str());
             element.Entries.Add(std::move(F));
             if (kind == 0)
@@ -128,12 +128,12 @@ private:
                 auto block = std::make_unique<clsStructure>();
                 block->Name = Bytes();
                 block->Block().NotDeleteable = true;
-                Shown.push_back(block->Name);
+                Shown.push_back(block->Name.str());
                 const int elements = static_cast<int>(random_() % 3);
                 for (int e = 0; e < elements; ++e) {
                     auto nested = std::make_unique<clsStructure>();
                     nested->Name = Bytes();
-                    Shown.push_back(nested->Name);
+                    Shown.push_back(nested->Name.str());
                     Fill(ctx, *nested, depth + 1);
                     block->SubStructs.Add(std::move(nested));
                 }

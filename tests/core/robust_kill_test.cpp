@@ -76,7 +76,7 @@ TEST(RobustKill, KilledSaveLeavesTheOldOrTheNewTextWhole)
     ASSERT_TRUE(ui.Messages.empty());
     ctx.ShownFileIndex = 1;
     for (auto& element : ctx.Files.Item(1)->SubStructs)
-        element->Entries.Item(2).Value = "renamed " + element->id;
+        element->Entries.Item(2).Value = "renamed " + element->id();
     const std::string oldText = data;
     const std::string newText = BuildSaveText(ctx, *ctx.Files.Item(1));
     ASSERT_TRUE(newText != oldText);

@@ -99,7 +99,7 @@ TEST(Save, CannotSaveFlagTouchesNoFile)
 {
     SaveSet s;
     s.Load();
-    s.Ctx.Files.Item(1)->Block().Specials = "x,Cannot_Save";
+    s.Ctx.Files.Item(1)->SetSpecials("x,Cannot_Save");
     const std::string original = ReadFile(s.DataPath());
     EXPECT_FALSE(menFileSave(s.Ctx));
     ASSERT_EQ(s.UI.Messages.size(), 1u);

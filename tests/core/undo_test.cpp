@@ -249,7 +249,7 @@ TEST(Discard, ASaveThatFailsThrowsNothingAway)
     Editing s;
     s.UI.EditorAnswers = {{false, "Unsaved"}};
     s.Go("edit2at1-1:///");
-    s.File(1).Block().Specials = "cannot_save";
+    s.File(1).SetSpecials("cannot_save");
     s.UI.ButtonAnswers = {0};
     EXPECT_TRUE(Form_QueryUnload(s.Ctx)) << "the closing is cancelled";
     EXPECT_EQ(s.UI.Texts().back(), msg::CannotSaveText);

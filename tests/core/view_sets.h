@@ -45,7 +45,7 @@ struct WeaponSet : LoadedSet {
 // The tree below a node as text: names, ids and values, for "nothing changed" checks.
 inline void DumpTree(const clsStructure& n, std::string& out)
 {
-    out += "[" + n.Name + "|" + n.id;
+    out += "[" + n.Name + "|" + n.id();
     for (const auto& e : n.Entries)
         out += "|" + e.Name().str() + "=" + e.Value;
     for (const auto& s : n.SubStructs)

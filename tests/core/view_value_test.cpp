@@ -26,7 +26,7 @@ clsStructureEntry field(const std::string& name, const std::string& typ, const s
 NodePtr element(const std::string& id, const std::string& name)
 {
     auto n = std::make_unique<clsStructure>();
-    n->id = id;
+    n->SetId(id);
     n->Name = name;
     clsStructureEntry idField = field("id", "int", id);
     idField.SetIsId(true);
@@ -102,7 +102,7 @@ TEST(ResolveLink, FollowsChangesOfTheCatalogue)
     EXPECT_EQ(ResolveLink(c.Ctx, "kinds", "1"), "ERR: link to missing entry in kinds.dat (1)");
 
     // An id changed in place, announced by the version.
-    c.Ctx.Files.Item(1)->Sub(1).id = "9";
+    c.Ctx.Files.Item(1)->Sub(1).SetId("9");
     ++c.Ctx.TreeVersion;
     EXPECT_EQ(ResolveLink(c.Ctx, "kinds", "9"), "<a href=\"link1-1://\">9 St&lt;e&gt;el</a>");
     EXPECT_EQ(ResolveLink(c.Ctx, "kinds", "2"), "<a href=\"link1-2://\">2 Second two</a>");
@@ -227,7 +227,7 @@ TEST(GetStructure, WalksTheIdPathOrFails)
     Catalogue c;
     EXPECT_EQ(&GetStructure(c.Ctx, "1"), c.Ctx.Files.Item(1).get());
     EXPECT_EQ(GetStructure(c.Ctx, "2-1").Name, "Nobody");
-    EXPECT_EQ(GetStructure(c.Ctx, "1-5").id, "-1x");
+    EXPECT_EQ(GetStructure(c.Ctx, "1-5").id(), "-1x");
     for (const char* bad : {"", "0", "4", "1-6", "1-0", "1--1", "-1", "1-", "x", "1-x", "1 -1", "+1", "1-1-1",
                             "99999999999999999999", "1.0"})
         EXPECT_THROW(GetStructure(c.Ctx, bad), VbError) << bad;

@@ -104,7 +104,7 @@ void referenceWalk(AppContext& ctx, const clsStructure& N, const std::string& F,
                    std::vector<std::string>& out)
 {
     if (level == 2)
-        id = N.id;
+        id = N.id();
     for (std::size_t i = 0; i < N.Entries.Count(); ++i)
         if (const auto R = BrokenLinkText(ctx, N, static_cast<int>(i + 1)))
             out.push_back(F + "\r\n" + id + "\r\n" + N.Entries[i].Name().str() + "\r\n" + *R);
@@ -141,7 +141,7 @@ TEST(LinkWalk, ReportsWhatBrokenLinkTextSaysForEveryFieldAndLeavesTheTokenizerAs
     std::vector<std::string> expected;
     for (const auto& file : s.Ctx.Files) {
         std::string id;
-        referenceWalk(s.Ctx, *file, file->Name, 1, id, expected);
+        referenceWalk(s.Ctx, *file, file->Name.str(), 1, id, expected);
     }
     expected.push_back(msg::LinkCheckComplete);
     const std::string lineAfter = s.Ctx.Parser.LineText();
@@ -160,13 +160,13 @@ TEST(LinkWalk, ReportsWhatBrokenLinkTextSaysForEveryFieldAndLeavesTheTokenizerAs
     menCheckLinks(s.Ctx);
     EXPECT_EQ(s.UI.Texts(), expected);
     clsStructure& second = s.Ctx.Files.Item(1)->Sub(2);
-    second.id = "77";
+    second.SetId("77");
     second.Entries.Item(1).Value = "77";
     ++s.Ctx.TreeVersion;
     expected.clear();
     for (const auto& file : s.Ctx.Files) {
         std::string id;
-        referenceWalk(s.Ctx, *file, file->Name, 1, id, expected);
+        referenceWalk(s.Ctx, *file, file->Name.str(), 1, id, expected);
     }
     expected.push_back(msg::LinkCheckComplete);
     s.UI.Messages.clear();
@@ -183,9 +183,9 @@ TEST(LinkWalk, ANodeCheckedAloneReportsAsInTheWholeCheck)
     std::string id = "outer";
     // CheckLinksIn on an element: its reports carry the id the check last showed.
     s.Ctx.LinkCheckCurrentId = "outer";
-    referenceWalk(s.Ctx, file.Sub(3), file.Name, 3, id, expected);
+    referenceWalk(s.Ctx, file.Sub(3), file.Name.str(), 3, id, expected);
     int reported = 0;
-    CheckLinksIn(s.Ctx, file.Sub(3), file.Name, reported);
+    CheckLinksIn(s.Ctx, file.Sub(3), file.Name.str(), reported);
     EXPECT_EQ(reported, static_cast<int>(expected.size()));
     EXPECT_EQ(s.UI.Texts(), expected);
 }

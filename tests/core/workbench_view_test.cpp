@@ -210,7 +210,7 @@ TEST(Duplicate, CopiesTheSelectedElementWithANewId)
     EXPECT_EQ(s.UI.InputDefaults, (std::vector<std::string>{"5004", "5004", "5004"}));
     ASSERT_EQ(s.File(3).SubStructs.Count(), 4u);
     const clsStructure& copy = s.File(3).Sub(4);
-    EXPECT_EQ(copy.id.str(), "5010");
+    EXPECT_EQ(copy.id().str(), "5010");
     EXPECT_EQ(copy.Entries.Item(1).Value, "5010");
     EXPECT_EQ(copy.Name.str(), "Wolf");
     EXPECT_EQ(s.UI.ListRows.back(), "5010 Wolf");
@@ -236,7 +236,7 @@ TEST(Duplicate, ACopySavesAndReadsBackAsItsOriginal)
     test::DumpTree(s.File(1).Sub(1), original);
     test::DumpTree(s.File(1).Sub(3), copy);
     EXPECT_EQ(copy.substr(copy.find("|name=")), original.substr(original.find("|name=")));
-    EXPECT_EQ(s.File(1).Sub(3).id.str(), "3");
+    EXPECT_EQ(s.File(1).Sub(3).id().str(), "3");
 }
 
 struct FreeIdCase {
@@ -256,7 +256,7 @@ TEST_P(NextFreeIdCase, IsOneMoreThanTheGreatestWholeNumber)
     file->Name = "x.dat";
     for (const auto& id : c.ids) {
         auto e = std::make_unique<clsStructure>();
-        e->id = id;
+        e->SetId(id);
         file->SubStructs.Add(std::move(e));
     }
     ctx.Files.Add(std::move(file));
