@@ -337,10 +337,15 @@ Result measure(const std::string& self, long long lines, const std::string& root
     r.BigTiles = set.WorldTiles;
     const auto names = listedNames(programDir);
 
+    // The raw scan and the loads are timed by the wall clock, the loads' threads included: the
+    // best of three times as many runs, since a wall clock is more disturbed by the rest of
+    // the machine than a thread's processor time.
+    const int loadRuns = 3 * repeat;
+
     // Baseline: every line of the same files through the same reader, nothing done with it.
     long long scanned = 0;
     r.RawScan = bestOf(
-        repeat,
+        loadRuns,
         [&] {
             scanned = 0;
             std::string line;
@@ -362,18 +367,18 @@ Result measure(const std::string& self, long long lines, const std::string& root
     // finds it: the tree of the load before is freed first (`after`).
     std::unique_ptr<Loaded> kept;
     r.LoadOneThread = bestOf(
-        repeat, [&] { kept = load(programDir, dataDir, false, true); }, [&] { kept.reset(); }, Timer::Wall);
+        loadRuns, [&] { kept = load(programDir, dataDir, false, true); }, [&] { kept.reset(); }, Timer::Wall);
     kept.reset();
     r.LoadProcessor = bestOf(
-        repeat, [&] { kept = load(programDir, dataDir, false); }, [&] { kept.reset(); }, Timer::Process);
+        loadRuns, [&] { kept = load(programDir, dataDir, false); }, [&] { kept.reset(); }, Timer::Process);
     kept.reset();
     r.Load = bestOf(
-        repeat, [&] { kept = load(programDir, dataDir, false); }, [&] { kept.reset(); }, Timer::Wall);
+        loadRuns, [&] { kept = load(programDir, dataDir, false); }, [&] { kept.reset(); }, Timer::Wall);
     kept.reset();
     std::unique_ptr<Loaded> checked;
     for (const bool oneThread : {true, false}) {
         (oneThread ? r.CheckLoadOneThread : r.CheckLoad) = bestOf(
-            repeat,
+            loadRuns,
             [&] {
                 checked = load(programDir, dataDir, true, oneThread);
                 if (checked->UI.Boxes != 1 || checked->Ctx.ReadFailures != 0)
@@ -814,7 +819,8 @@ int main(int argc, char** argv)
 
     std::cout << "Machine: " << sysconf(_SC_NPROCESSORS_ONLN) << " processors (nproc), "
               << firstLineOf("/proc/cpuinfo", "model name") << "; best of " << repeat
-              << " runs; processor time of the thread, wall clock for the save and the writes\n\n";
+              << " runs (of three times as many for the raw scan and the loads); wall clock for the raw scan, the loads,"
+                 " the full check, the save and the writes, processor time of the thread for the rest\n\n";
     printTable(sizes, results);
     return clean ? 0 : 1;
 }
