@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "data/small_blocks.h"
+#include "data/text_reading.h"
 #include "data/value_text.h"
 #include "text/shared_text.h"
 
@@ -18,7 +19,7 @@ namespace quelmar {
 // one text (a SharedText); a named element's name is its name field's value, its own and
 // most a few bytes: up to seven live in the record itself, a longer one in a block of its
 // own. The text never changes in place, only by assignment.
-class NameText {
+class NameText : public TextReading<NameText> {
 public:
     static constexpr std::size_t kInline = 7;
 
@@ -74,22 +75,9 @@ public:
             return shared().str();
         }
     }
-    operator std::string_view() const noexcept { return view(); }
-    std::string str() const { return std::string(view()); }
     // The text as a SharedText: the same one for a shared name, a new one otherwise.
     SharedText Shared() const { return form() == Form::Shared ? shared() : SharedText(view()); }
 
-    const char* data() const noexcept { return view().data(); }
-    std::size_t size() const noexcept { return view().size(); }
-    std::size_t length() const noexcept { return size(); }
-    bool empty() const noexcept { return size() == 0; }
-    char operator[](std::size_t i) const noexcept { return view()[i]; }
-    std::size_t find(std::string_view what, std::size_t pos = 0) const noexcept { return view().find(what, pos); }
-    std::size_t find(char c, std::size_t pos = 0) const noexcept { return view().find(c, pos); }
-    std::string substr(std::size_t pos, std::size_t n = std::string::npos) const
-    {
-        return std::string(view().substr(pos, n));
-    }
 
 private:
     // A longer name of its own: its length and bytes in one block.

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "data/small_blocks.h"
+#include "data/text_reading.h"
 #include "text/shared_text.h"
 
 namespace quelmar {
@@ -18,7 +19,7 @@ namespace quelmar {
 // million of them, most a few bytes long, so the record is eight bytes wide: a value of up
 // to seven bytes lives in it, a longer one in a block of its own. Copies are deep; the text
 // never changes in place, only by assignment.
-class ValueText {
+class ValueText : public TextReading<ValueText> {
 public:
     static constexpr std::size_t kInline = 7;
 
@@ -62,32 +63,6 @@ public:
             return std::string_view(reinterpret_cast<const char*>(bytes_ + 1), bytes_[0] >> 1);
         const Heap* h = heap();
         return std::string_view(h->text, h->size);
-    }
-    operator std::string_view() const noexcept { return view(); }
-    std::string str() const { return std::string(view()); }
-
-    const char* data() const noexcept { return view().data(); }
-    std::size_t size() const noexcept { return view().size(); }
-    std::size_t length() const noexcept { return size(); }
-    bool empty() const noexcept { return size() == 0; }
-    char operator[](std::size_t i) const noexcept { return view()[i]; }
-    char front() const noexcept { return view().front(); }
-    char back() const noexcept { return view().back(); }
-    const char* begin() const noexcept { return data(); }
-    const char* end() const noexcept { return data() + size(); }
-    std::size_t find(std::string_view what, std::size_t pos = 0) const noexcept { return view().find(what, pos); }
-    std::size_t find(char c, std::size_t pos = 0) const noexcept { return view().find(c, pos); }
-    std::size_t rfind(std::string_view what, std::size_t pos = std::string_view::npos) const noexcept
-    {
-        return view().rfind(what, pos);
-    }
-    int compare(std::size_t pos, std::size_t n, std::string_view other) const
-    {
-        return view().substr(pos, n).compare(other);
-    }
-    std::string substr(std::size_t pos, std::size_t n = std::string::npos) const
-    {
-        return std::string(view().substr(pos, n));
     }
 
 private:
