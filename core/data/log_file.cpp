@@ -64,6 +64,9 @@ void LogFile::note(std::uint32_t text, std::int64_t lines)
 
 void LogFile::WriteInto(LogFile& to)
 {
+    // Into a log file: the lines straight into its buffer. A big data set logs megabytes,
+    // written while the load waits for nothing else.
+    const bool direct = !to.inMemory_ && to.out_.is_open();
     for (std::size_t n = 0; n < noted_; ++n) {
         const Noted& b = pages_[n / kPage][n % kPage];
         std::int64_t lines = b.Lines;
@@ -73,10 +76,21 @@ void LogFile::WriteInto(LogFile& to)
             lines = static_cast<std::int64_t>(high << 32 | low);
             n += 2;
         }
-        if (lines == kPlainText)
-            to << std::string_view(texts_[b.Text]);
-        else
-            to.BlockRead(lines, texts_[b.Text]);
+        if (!direct) {
+            if (lines == kPlainText)
+                to << std::string_view(texts_[b.Text]);
+            else
+                to.BlockRead(lines, texts_[b.Text]);
+            continue;
+        }
+        std::string& out = to.pending_;
+        if (lines != kPlainText)
+            out.append(DecimalText(lines).view()).append("  ", 2);
+        out.append(texts_[b.Text].str());
+        if (lines != kPlainText)
+            out.append("\r\n", 2);
+        if (out.size() >= kWriteAt)
+            to.write();
     }
     pages_.clear();
     noted_ = 0;
