@@ -157,11 +157,7 @@ bool ReadFileAgain(AppContext& ctx, const std::string& dataPath)
                    MsgIcon::Exclamation);
         return false;
     }
-    clsFileEmu buffer;
-    SetProgramText(buffer, definition);
-    scratch.Reader = &reader;
-    ReadDefinitionBlocks(scratch, buffer);
-    scratch.Reader = nullptr;
+    ReadDefinitionBlocks(scratch, definition, reader);
 
     std::vector<int> places;
     for (std::size_t f = 0; f < ctx.Files.Count(); ++f)

@@ -122,6 +122,18 @@ void ReadDefinitionBlocks(AppContext& ctx, clsFileEmu& buffer)
         ctx.Files[ctx.Files.Count() - 1]->Keep().Trailing = ctx.Reader->TakeRest();
 }
 
+void ReadDefinitionBlocks(AppContext& ctx, const std::string& definition, DataFileReader& reader)
+{
+    clsFileEmu buffer;
+    SetProgramText(buffer, definition);
+    struct Pointing {
+        AppContext& ctx;
+        ~Pointing() { ctx.Reader = nullptr; }
+    } pointing{ctx};
+    ctx.Reader = &reader;
+    ReadDefinitionBlocks(ctx, buffer);
+}
+
 std::shared_ptr<const std::string> BytesAsLoaded(AppContext& ctx, LoadedSource& source)
 {
     if (!source.Bytes) {
@@ -218,19 +230,9 @@ FileOutcome readHere(AppContext& ctx, const std::string& name)
                 reason);
         return FileOutcome::Skipped;
     }
-    clsFileEmu buffer;
-    SetProgramText(buffer, defText);
-
     LoadedSource source{name, ctx.Parser.VarNames(), ctx.Parser.VarValues(), {}, {}, defText};
     const std::size_t firstNode = ctx.Files.Count();
-    ctx.Reader = &reader;
-    try {
-        ReadDefinitionBlocks(ctx, buffer);
-    } catch (...) {
-        ctx.Reader = nullptr;
-        throw;
-    }
-    ctx.Reader = nullptr;
+    ReadDefinitionBlocks(ctx, defText, reader);
     // The record of the file is the hash of the bytes read, the lines the reading left
     // (behind a block that stopped early) included.
     if (!reader.ReadToEnd()) {
@@ -316,11 +318,7 @@ struct AwayReading {
             if (Logging)
                 a.LoadLog.OpenInMemory();
             if (reader.Open(DataPath, KeepLayout)) {
-                clsFileEmu buffer;
-                SetProgramText(buffer, DefText);
-                a.Reader = &reader;
-                ReadDefinitionBlocks(a, buffer);
-                a.Reader = nullptr;
+                ReadDefinitionBlocks(a, DefText, reader);
                 Usable = a.ReadFailures == 0 && reader.ReadToEnd();
                 if (Usable)
                     Read = FileBytesRead::Of(reader);
@@ -338,21 +336,7 @@ struct AwayReading {
 
 // Whether a definition may change the tokenizer's variables: a var line anywhere in it.
 // The files after it start from what it leaves, so they are read once it is read.
-bool mayChangeVariables(const std::string& definition)
-{
-    std::size_t at = 0;
-    while (at < definition.size()) {
-        std::size_t end = definition.find('\n', at);
-        if (end == std::string::npos)
-            end = definition.size();
-        std::string scratch;
-        const std::string_view line = CleanLineView(std::string_view(definition).substr(at, end - at), scratch);
-        if (line.size() >= 3 && EqualsNoCase(line.substr(0, 3), "var"))
-            return true;
-        at = end + 1;
-    }
-    return false;
-}
+bool mayChangeVariables(const std::string& definition) { return AnyCleanLine(definition, BeginsWithVar); }
 
 // Where a tokenizer's own variables begin: behind "Datum" and "Zeit", which it makes on first
 // use and takes from the clock.
@@ -461,9 +445,9 @@ private:
         // The biggest first: the wave lasts as long as its slowest thread.
         std::stable_sort(order_.begin(), order_.end(),
                          [](const AwayReading* a, const AwayReading* b) { return a->Bytes > b->Bytes; });
-        // What the tree before this load left freed is there for the threads to take.
-        if (!SmallBlocks::StartAfreshIfUnused())
-            SmallBlocks::ShareFreed();
+        // What this thread freed (a tree before this load that was not the only one) is
+        // there for the threads to take; the load started the pools afresh if it was.
+        SmallBlocks::ShareFreed();
         next_ = 0;
         const std::size_t threads = std::min<std::size_t>({order_.size(), cores, kMostThreads});
         try {

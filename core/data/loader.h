@@ -11,6 +11,7 @@ namespace quelmar {
 
 struct AppContext;
 struct LoadedSource;
+class DataFileReader;
 
 // Loads every data file of the file list (files.cfg, or the command line) into ctx.Files,
 // appending one node per top-level block of each definition. Returns true when a listed
@@ -24,6 +25,10 @@ std::shared_ptr<const std::string> BytesAsLoaded(AppContext& ctx, LoadedSource& 
 // Reads every top-level block of a definition (its whole text in `definition`) against the
 // data file open in ctx.Reader, appending one node per block to ctx.Files.
 void ReadDefinitionBlocks(AppContext& ctx, clsFileEmu& definition);
+
+// The same for a definition's text against the data file open in `reader`, which ctx.Reader
+// points at while it is read.
+void ReadDefinitionBlocks(AppContext& ctx, const std::string& definition, DataFileReader& reader);
 
 // Puts the text of one of the program's own files (the file list, a definition) into a
 // buffer. They end their lines with CR LF; one saved by an editor that writes LF alone

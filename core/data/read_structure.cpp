@@ -246,7 +246,7 @@ std::shared_ptr<const BlockPlan> BlockReader::planOf(clsFileEmu& body)
     bool usesVariables = false;
     for (std::size_t i = 0; i < store->size(); ++i) {
         const std::string& line = store->line(i);
-        if (line.size() >= 3 && EqualsNoCase(std::string_view(line).substr(0, 3), "var"))
+        if (BeginsWithVar(line))
             return nullptr;
         usesVariables = usesVariables || line.find('%') != std::string::npos;
     }

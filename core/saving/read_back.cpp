@@ -146,11 +146,7 @@ std::string ReadBackDifference(AppContext& ctx, const clsStructure& S, const std
     DataFileReader reader;
     if (!reader.OpenMemory(text))
         return "it cannot be read again";
-    clsFileEmu buffer;
-    SetProgramText(buffer, definition);
-    scratch.Reader = &reader;
-    ReadDefinitionBlocks(scratch, buffer);
-    scratch.Reader = nullptr;
+    ReadDefinitionBlocks(scratch, definition, reader);
 
     if (scratch.Files.Count() != mine.size())
         return "its definition now has " + std::to_string(scratch.Files.Count()) + " blocks, not " +

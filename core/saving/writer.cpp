@@ -221,17 +221,9 @@ bool WritesWholeFile(AppContext& ctx, const clsStructure& S, const LoadedSource&
 // lines that use it another meaning: the writer's notes do not follow such a definition.
 bool VariablesFollowTheReading(const std::string& definition)
 {
-    std::size_t from = 0;
-    while (from < definition.size()) {
-        std::size_t end = definition.find('\n', from);
-        if (end == std::string::npos)
-            end = definition.size();
-        const std::string line = CleanLine(std::string_view(definition).substr(from, end - from));
-        from = end + 1;
-        if (line.size() > 3 && EqualsNoCase(line.substr(0, 3), "var") && line.find('%') != std::string::npos)
-            return true;
-    }
-    return false;
+    return AnyCleanLine(definition, [](std::string_view line) {
+        return line.size() > 3 && BeginsWithVar(line) && line.find('%') != std::string_view::npos;
+    });
 }
 
 bool DefinitionChanged(AppContext& ctx, const LoadedSource& source)

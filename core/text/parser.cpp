@@ -94,6 +94,22 @@ void CleanLineInto(std::string_view line, std::string& out)
     }
 }
 
+bool AnyCleanLine(std::string_view text, const std::function<bool(std::string_view)>& test)
+{
+    std::string store;
+    for (std::size_t from = 0; from < text.size();) {
+        std::size_t end = text.find('\n', from);
+        if (end == std::string_view::npos)
+            end = text.size();
+        if (test(CleanLineView(text.substr(from, end - from), store)))
+            return true;
+        from = end + 1;
+    }
+    return false;
+}
+
+bool BeginsWithVar(std::string_view line) { return line.size() >= 3 && EqualsNoCase(line.substr(0, 3), "var"); }
+
 std::string CleanLine(std::string_view line)
 {
     std::string out;

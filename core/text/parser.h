@@ -141,6 +141,11 @@ void CleanLineInto(std::string_view line, std::string& out);
 std::string_view CleanLineView(std::string_view line, std::string& store);
 // The line cut before its comment marker: ";//", else "//;", else ";".
 std::string StripComment(std::string_view line);
+// Whether `test` holds for a line of `text`, its lines ending at LF and each as CleanLine
+// gives it: what a definition holds, looked at before it is read.
+bool AnyCleanLine(std::string_view text, const std::function<bool(std::string_view)>& test);
+// Whether a line begins with the keyword of a var line, in any letter case.
+bool BeginsWithVar(std::string_view line);
 // The same as a view into `line`.
 std::string_view StripCommentView(std::string_view line);
 
