@@ -477,7 +477,7 @@ private:
             done_.notify_all();
         }
         // What this thread freed, and the rest of its memory, is for the next to take.
-        SmallBlocks::ShareFreed();
+        SmallBlocks::LeaveThread();
     }
 
     // Waits for the wave's threads. Files of it not yet taken are read here.

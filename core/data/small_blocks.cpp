@@ -48,6 +48,7 @@ struct SmallBlocksShared {
     std::mutex lock;
     Class classes[SmallBlocks::kLargest / 8];
     std::vector<void*> threads;  // the pools of every thread that ever took a block
+    std::vector<void*> left;     // of them, those their thread left (LeaveThread)
 
     static SmallBlocksShared& get()
     {
@@ -113,11 +114,32 @@ void* SmallBlocks::takeSlow(SizeClass& c, std::size_t index)
 
 SmallBlocks::Pools* SmallBlocks::makePools()
 {
-    auto pools = std::make_unique<Pools>();
     SmallBlocksShared& shared = SmallBlocksShared::get();
+    {
+        const std::lock_guard<std::mutex> hold(shared.lock);
+        if (!shared.left.empty()) {
+            // Empty but for its count, which stays with it: only the sum over all counts.
+            auto* pools = static_cast<Pools*>(shared.left.back());
+            shared.left.pop_back();
+            return pools;
+        }
+    }
+    auto pools = std::make_unique<Pools>();
     const std::lock_guard<std::mutex> hold(shared.lock);
+    shared.left.reserve(shared.threads.size() + 1);  // so that LeaveThread never fails
     shared.threads.push_back(pools.get());
     return pools.release();
+}
+
+void SmallBlocks::LeaveThread() noexcept
+{
+    if (!pools_)
+        return;
+    ShareFreed();
+    SmallBlocksShared& shared = SmallBlocksShared::get();
+    const std::lock_guard<std::mutex> hold(shared.lock);
+    shared.left.push_back(pools_);
+    pools_ = nullptr;
 }
 
 bool SmallBlocks::StartAfreshIfUnused() noexcept

@@ -75,6 +75,9 @@ public:
     // Hands the blocks this thread has freed, and the unused rest of its parts of chunks, to
     // whichever thread takes blocks next.
     static void ShareFreed() noexcept;
+    // ShareFreed, and this thread's pools left for the next thread that starts: a thread that
+    // ends calls it, so that the threads of load after load do not each leave pools behind.
+    static void LeaveThread() noexcept;
     // When no block is in use (the tree before a load is gone, and no other), forgets every
     // freed block and hands the chunks out again from their start, as a fresh program would:
     // blocks reused in the order they were freed by several threads leave a tree spread
