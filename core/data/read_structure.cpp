@@ -323,7 +323,7 @@ bool BlockReader::runStep(const PlanStep& S, bool fromPlan, clsStructure& E, cls
         return true;
     }
 
-    if (!(checkByStep ? takeDataLine(S.firstBodyLine, &S, &body) : takeDataLine(S.firstBodyLine)))
+    if (!takeDataLine(S.firstBodyLine, checkByStep ? &S : nullptr, &body))
         return false;
     if (S.kind == PlanStep::Kind::Kept) {
         keepDataLine(E, order);  // used up, and given back by a save
