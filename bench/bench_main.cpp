@@ -125,7 +125,10 @@ std::unique_ptr<Loaded> load(const std::string& programDir, const std::string& d
 {
     auto l = std::make_unique<Loaded>();
     if (oneThread)
+    {
         l->Ctx.ReadAheadFrom = std::numeric_limits<std::uint64_t>::max();
+        l->Ctx.ReadInPartsFrom = 0;
+    }
     l->Ctx.ProgramDir = programDir;
     l->Ctx.DataPath = dataDir;
     l->Ctx.StyleFile = "default.css";

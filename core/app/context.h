@@ -98,6 +98,11 @@ struct AppContext {
     // through a context of its own (loader.cpp); below it one thread is quicker.
     std::uint64_t ReadAheadFrom = std::uint64_t(1) << 20;
     int FilesReadAhead = 0;  // of the last load: data files kept as read on such a thread
+    // A top-level list of a data file with this many bytes or more behind its start per
+    // thread is read in parts on threads of their own, up to four (read_structure.cpp); 0
+    // reads every list on one thread.
+    std::uint64_t ReadInPartsFrom = std::uint64_t(3) << 19;
+    int ListPartsKept = 0;  // parts of lists kept as read on such a thread, since the context was made
 
     // Windows the core fills.
     frmSplash Splash;

@@ -1,7 +1,9 @@
 #include "data/data_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 #include "platform/platform.h"
 
@@ -57,7 +59,6 @@ std::size_t lineEnd(const char* data, std::size_t size, std::size_t from)
 
 } // namespace
 
-DataFileReader::~DataFileReader() { closeKeepingErrno(handle_); }
 
 bool DataFileReader::Open(const std::string& path, bool keepBytes)
 {
@@ -77,19 +78,211 @@ bool DataFileReader::Open(const std::string& path, bool keepBytes)
         owned_ = std::move(bytes);
         data_ = owned_->data();
         size_ = owned_->size();
+    } else if (!openChunks()) {
+        return false;
+    }
+    path_ = path;
+    open_ = true;
+    return true;
+}
+
+bool DataFileReader::openChunks()
+{
+    capacity_ = kChunkSize;
+    buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
+    data_ = buffer_.get();
+    atFileEnd_ = false;
+    // A file that cannot be read at all is not opened.
+    fill();
+    if (failed_) {
+        Close();
+        return false;
+    }
+    return true;
+}
+
+bool DataFileReader::OpenAt(const std::string& path, std::uint64_t offset, std::int64_t line)
+{
+    Close();
+    std::string reason;
+    handle_ = platform::OpenForReading(path, reason);
+    if (handle_ < 0)
+        return false;
+    if (!platform::SeekTo(handle_, offset, reason)) {
+        Close();
+        return false;
+    }
+    windowStart_ = offset;
+    hashing_ = false;
+    if (!openChunks())
+        return false;
+    nextLine_ = line;
+    path_ = path;
+    open_ = true;
+    return true;
+}
+
+bool DataFileReader::CountLinesTo(std::uint64_t offset)
+{
+    while (Offset() < offset) {
+        if (pos_ >= size_ && !fill())
+            return false;
+        std::size_t stop = static_cast<std::size_t>(std::min<std::uint64_t>(size_, offset - windowStart_));
+        // A CR as the window's last byte may be the first half of a CR LF: it waits for the
+        // next window.
+        if (stop == size_ && stop < offset - windowStart_ && stop > pos_ && data_[stop - 1] == '\r' && !atFileEnd_)
+            --stop;
+        if (stop == pos_) {
+            if (!fill())
+                return false;
+            continue;
+        }
+        // A line ends at each LF and at each CR, a CR LF being one line end.
+        std::int64_t ends = 0;
+        const char* d = data_;
+        for (std::size_t i = pos_; i < stop; ++i)
+            ends += (d[i] == '\n') + (d[i] == '\r');
+        for (std::size_t i = pos_; i + 1 < stop; ++i)
+            ends -= (d[i] == '\r') & (d[i + 1] == '\n');
+        nextLine_ += ends;
+        pos_ = stop;
+    }
+    noLfBefore_ = 0;
+    return Offset() == offset;
+}
+
+// The hash of the rest of a file, worked out on a thread of its own from where a reader's
+// window ends: the state after every chunk, so that the hash of the bytes up to any later
+// offset takes at most one chunk more.
+struct DataFileReader::HashingAhead {
+    struct Point {
+        std::uint64_t Offset;
+        StreamHash Hash;
+    };
+    std::vector<Point> Points;  // from where the reader stood on
+    bool Failed = false;
+    std::atomic<bool> Stop{false};
+    std::thread Thread;
+
+    HashingAhead(const std::string& path, std::uint64_t from, const StreamHash& hash)
+    {
+        Points.push_back({from, hash});
+        Thread = std::thread([this, path] { run(path); });
+    }
+    ~HashingAhead()
+    {
+        Stop = true;
+        Finish();
+    }
+    void Finish()
+    {
+        if (Thread.joinable())
+            Thread.join();
+    }
+
+private:
+    void run(const std::string& path)
+    {
+        std::string reason;
+        int handle = platform::OpenForReading(path, reason);
+        if (handle < 0 || !platform::SeekTo(handle, Points.back().Offset, reason)) {
+            Failed = true;
+            closeKeepingErrno(handle);
+            return;
+        }
+        try {
+            auto buffer = std::make_unique_for_overwrite<char[]>(DataFileReader::kChunkSize);
+            for (;;) {
+                if (Stop.load(std::memory_order_relaxed))
+                    break;
+                const long long n = platform::ReadSome(handle, buffer.get(), DataFileReader::kChunkSize, reason);
+                if (n < 0)
+                    Failed = true;
+                if (n <= 0)
+                    break;
+                Point next = Points.back();
+                next.Hash.Add(buffer.get(), static_cast<std::size_t>(n));
+                next.Offset += static_cast<std::uint64_t>(n);
+                Points.push_back(next);
+            }
+        } catch (...) {
+            Failed = true;
+        }
+        closeKeepingErrno(handle);
+    }
+};
+
+DataFileReader::DataFileReader() = default;
+DataFileReader::~DataFileReader() { closeKeepingErrno(handle_); }
+
+void DataFileReader::HashAhead()
+{
+    if (!hashing_ || owned_ || handle_ < 0 || path_.empty() || atFileEnd_ || ahead_)
+        return;
+    try {
+        ahead_ = std::make_unique<HashingAhead>(path_, windowStart_ + size_, hash_);
+    } catch (const std::system_error&) {
+        ahead_.reset();  // JumpTo reads the bytes itself
+    }
+}
+
+bool DataFileReader::hashBefore(std::uint64_t offset, StreamHash& hash)
+{
+    std::uint64_t from = windowStart_ + size_;
+    hash = hash_;
+    if (ahead_) {
+        ahead_->Finish();
+        if (!ahead_->Failed)
+            for (const HashingAhead::Point& p : ahead_->Points)
+                if (p.Offset <= offset && p.Offset >= from) {
+                    from = p.Offset;
+                    hash = p.Hash;
+                }
+    }
+    std::string reason;
+    if (from < offset && !platform::SeekTo(handle_, from, reason))
+        return false;
+    auto buffer = std::make_unique_for_overwrite<char[]>(kChunkSize);
+    while (from < offset) {
+        const long long n = platform::ReadSome(
+            handle_, buffer.get(), static_cast<std::size_t>(std::min<std::uint64_t>(kChunkSize, offset - from)), reason);
+        if (n <= 0)
+            return false;
+        hash.Add(buffer.get(), static_cast<std::size_t>(n));
+        from += static_cast<std::uint64_t>(n);
+    }
+    return true;
+}
+
+bool DataFileReader::JumpTo(std::uint64_t offset, std::int64_t line)
+{
+    if (offset < windowStart_ + pos_)
+        return false;
+    if (offset <= windowStart_ + size_) {
+        // In the window, whose bytes are hashed already.
+        pos_ = static_cast<std::size_t>(offset - windowStart_);
     } else {
-        capacity_ = kChunkSize;
-        buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
-        data_ = buffer_.get();
-        atFileEnd_ = false;
-        // A file that cannot be read at all is not opened.
-        fill();
-        if (failed_) {
-            Close();
+        if (handle_ < 0 || atFileEnd_)
+            return false;
+        StreamHash hash;
+        if (hashing_ && !hashBefore(offset, hash)) {
+            failed_ = true;
             return false;
         }
+        std::string reason;
+        if (!platform::SeekTo(handle_, offset, reason)) {
+            failed_ = true;
+            return false;
+        }
+        if (hashing_)
+            hash_ = hash;
+        bytesRead_ = offset;
+        windowStart_ = offset;
+        pos_ = size_ = 0;
     }
-    open_ = true;
+    ahead_.reset();
+    noLfBefore_ = 0;
+    nextLine_ = line;
     return true;
 }
 
@@ -107,6 +300,10 @@ void DataFileReader::Close()
     closeKeepingErrno(handle_);
     owned_.reset();
     buffer_.reset();
+    ahead_.reset();
+    path_.clear();
+    windowStart_ = 0;
+    hashing_ = true;
     capacity_ = 0;
     atFileEnd_ = true;
     failed_ = false;
@@ -134,6 +331,7 @@ bool DataFileReader::fill()
         std::memmove(buffer_.get(), data_ + pos_, unread);
     }
     noLfBefore_ = noLfBefore_ > pos_ ? noLfBefore_ - pos_ : 0;
+    windowStart_ += pos_;
     pos_ = 0;
     size_ = unread;
     std::string reason;
@@ -145,7 +343,8 @@ bool DataFileReader::fill()
         return false;
     }
     const std::size_t got = static_cast<std::size_t>(n);
-    hash_.Add(buffer_.get() + size_, got);
+    if (hashing_)
+        hash_.Add(buffer_.get() + size_, got);
     bytesRead_ += got;
     size_ += got;
     return true;

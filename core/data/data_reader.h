@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include <thread>
+
 #include "saving/disk_record.h"
 
 namespace quelmar {
@@ -22,13 +24,16 @@ public:
     // The size of one read from the file.
     static constexpr std::size_t kChunkSize = std::size_t(1) << 18;
 
-    DataFileReader() = default;
+    DataFileReader();
     DataFileReader(const DataFileReader&) = delete;
     DataFileReader& operator=(const DataFileReader&) = delete;
     ~DataFileReader();
 
     // False (errno set) when the file cannot be opened or its first chunk cannot be read.
     bool Open(const std::string& path, bool keepBytes = false);
+    // Opens the file to read from `offset` on, a line start, whose line is numbered `line`:
+    // a reading of one part of the file. Its hash and count cover only what it reads.
+    bool OpenAt(const std::string& path, std::uint64_t offset, std::int64_t line);
     // Reads the given bytes as the file; they must outlive the reading.
     bool OpenMemory(const std::string& bytes);
     void Close();
@@ -47,6 +52,20 @@ public:
     bool PeekLine(std::string& line);
     // The 1-based number of the next line to be read.
     std::int64_t LineNumber() const { return nextLine_; }
+    // Where the next line starts, in bytes from the start of the file.
+    std::uint64_t Offset() const { return windowStart_ + pos_; }
+    // The file as opened; empty for bytes in memory.
+    const std::string& Path() const { return path_; }
+    // Passes over the lines up to `offset`, a line start, counting them as it reads them;
+    // false when the file ends before it.
+    bool CountLinesTo(std::uint64_t offset);
+    // Works out the hash of the rest of the file on a thread of its own, for a JumpTo further
+    // on: for a reader that leaves a long stretch of the file to other readings.
+    void HashAhead();
+    // Goes on at `offset`, a line start numbered `line` that another reading of the file
+    // came to, as if this reader had read every byte before it: its count and hash cover
+    // them. False when the file ends before it or a read failed.
+    bool JumpTo(std::uint64_t offset, std::int64_t line);
     // Takes the bytes not read yet, line ends included; the line number stays.
     std::string TakeRest();
     // The file's bytes as read by Open with keepBytes (null otherwise).
@@ -91,6 +110,16 @@ private:
     // false when the file gave nothing more.
     bool fill();
 
+    bool openChunks();
+    // The hash of the bytes before `offset`; false when they cannot be read.
+    bool hashBefore(std::uint64_t offset, StreamHash& hash);
+    struct HashingAhead;
+
+    bool hashing_ = true;  // a reading of a part of a file leaves the hash to another
+    std::unique_ptr<HashingAhead> ahead_;
+
+    std::string path_;
+    std::uint64_t windowStart_ = 0;  // the file offset of data_[0]
     std::shared_ptr<const std::string> owned_;
     std::unique_ptr<char[]> buffer_;
     std::size_t capacity_ = 0;

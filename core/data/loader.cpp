@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "app/context.h"
+#include "data/away_ui.h"
 #include "data/cut_block.h"
 #include "data/data_reader.h"
 #include "data/problem_sink.h"
@@ -246,45 +247,6 @@ FileOutcome readHere(AppContext& ctx, const std::string& name)
     return FileOutcome::Read;
 }
 
-// The user interface of a data file read on a thread of its own. Whatever would tell or ask
-// the user stops that reading: the file is then read again on the load's own thread, where
-// every message comes in its place and the answers count.
-class AwayUI : public IUserInterface {
-public:
-    struct Asked {};
-    MsgResult MsgBox(const std::string&, MsgButtons, MsgIcon, const std::string&) override { throw Asked{}; }
-    int AskButtons(const std::string&, const std::string&, const std::vector<std::string>&, int, int) override
-    {
-        throw Asked{};
-    }
-    std::optional<std::string> InputBox(const std::string&, const std::string&, const std::string&) override
-    {
-        throw Asked{};
-    }
-    ValueEditorResult ShowValueEditor(const std::string&, const std::string&) override { throw Asked{}; }
-    void ShowEntryPicker(frmSelectEntry&) override { throw Asked{}; }
-    std::string BrowseForFolder(const std::string&) override { throw Asked{}; }
-
-    // The reading's counter, for the load's own splash window while it waits.
-    void SplashRepaint(const frmSplash& splash) override
-    {
-        const std::lock_guard<std::mutex> hold(lock_);
-        counter_ = splash.lblCounter;
-    }
-    std::string Counter()
-    {
-        const std::lock_guard<std::mutex> hold(lock_);
-        return counter_;
-    }
-
-private:
-    std::mutex lock_;
-    std::string counter_;
-};
-
-// No block's name: a line break cannot be part of a definition line.
-const std::string kNotNamed = "\n";
-
 // A data file read on a thread of its own, through a context of its own that starts with the
 // variables the load's tokenizer held when its wave of files began.
 struct AwayReading {
@@ -296,6 +258,7 @@ struct AwayReading {
     std::vector<std::string> VarNames, VarValues;
     std::function<std::time_t()> Clock;
     bool SyntaxCheckMode = false, KeepLayout = false, Logging = false;
+    std::uint64_t ReadInPartsFrom = 0;
 
     AwayUI UI;
     std::unique_ptr<AppContext> Ctx;
@@ -311,6 +274,7 @@ struct AwayReading {
             AppContext& a = *Ctx;
             a.SyntaxCheckMode = SyntaxCheckMode;
             a.KeepLayout = KeepLayout;
+            a.ReadInPartsFrom = ReadInPartsFrom;
             a.Parser.Clock = Clock;
             a.Parser.RestoreVars(VarNames, VarValues);
             a.CurrentFileName = Name;
@@ -438,6 +402,7 @@ private:
             r.SyntaxCheckMode = ctx_.SyntaxCheckMode;
             r.KeepLayout = ctx_.KeepLayout;
             r.Logging = ctx_.LoadLog.is_open();
+            r.ReadInPartsFrom = ctx_.ReadInPartsFrom;
             order_.push_back(&r);
         }
         for (std::size_t i = 0; i < wave.size(); ++i)
@@ -534,6 +499,7 @@ void keepAwayReading(AppContext& ctx, AwayReading& r)
     away.Files.Clear();
     ctx.TreeVersion += away.TreeVersion;
     ctx.EmptyElements = away.EmptyElements;
+    ctx.ListPartsKept += away.ListPartsKept;
     if (away.CurrentBlockName != kNotNamed)
         ctx.CurrentBlockName = away.CurrentBlockName;
     ctx.Parser.ContinueFrom(away.Parser);

@@ -2,6 +2,8 @@
 
 #include "text/append_number.h"
 
+#include <vector>
+
 namespace quelmar {
 
 void LogFile::open(const std::string& path)
@@ -67,6 +69,10 @@ void LogFile::WriteInto(LogFile& to)
     // Into a log file: the lines straight into its buffer. A big data set logs megabytes,
     // written while the load waits for nothing else.
     const bool direct = !to.inMemory_ && to.out_.is_open();
+    // Into another log in memory: each header's number there is looked up once.
+    std::vector<std::uint32_t> numbers;
+    if (to.inMemory_)
+        numbers.assign(texts_.size(), kWide);
     for (std::size_t n = 0; n < noted_; ++n) {
         const Noted& b = pages_[n / kPage][n % kPage];
         std::int64_t lines = b.Lines;
@@ -75,6 +81,13 @@ void LogFile::WriteInto(LogFile& to)
             const std::uint64_t low = pages_[(n + 2) / kPage][(n + 2) % kPage].Lines;
             lines = static_cast<std::int64_t>(high << 32 | low);
             n += 2;
+        }
+        if (to.inMemory_ && lines != kPlainText) {
+            std::uint32_t& number = numbers[b.Text];
+            if (number == kWide)
+                number = to.textNumber(texts_[b.Text]);
+            to.note(number, lines);
+            continue;
         }
         if (!direct) {
             if (lines == kPlainText)

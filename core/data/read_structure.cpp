@@ -1,15 +1,23 @@
 #include "data/read_structure.h"
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <system_error>
+#include <thread>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <string_view>
 
 #include "app/context.h"
+#include "data/away_ui.h"
 #include "data/cut_block.h"
+#include "data/small_blocks.h"
 #include "data/data_reader.h"
 #include "data/syntax_report.h"
 #include "messages.h"
+#include "platform/platform.h"
 #include "text/numeric.h"
 #include "text/vb_error.h"
 
@@ -82,6 +90,161 @@ struct BlockPlan {
 
 namespace {
 
+// What the elements of one list share while it is read.
+struct ListState {
+    int limit = 32000;
+    bool lista = false;
+    bool readOne = false;
+    SharedText elementName;  // of the unnamed elements
+    BlockDefRef elementDef;  // the end marker, shared by the elements
+    std::int16_t counter = 0;
+    // Every pass of a body makes as many fields and nested blocks as the last.
+    std::size_t fieldsPerElement = 0, nestedPerElement = 0;
+};
+
+// The rest of a long top-level list, read on a thread of its own from a line where an
+// element is likely to begin, while the list's own reading goes on up to that line. Such a
+// line is guessed from the bytes: the list's first nested block with a start marker comes
+// after as many lines as its element has fields before it. The list's reading keeps the
+// part only when it comes to that very line at the start of an element and the part read
+// up to the list's end marker without a word to the user; otherwise it reads on itself, as
+// it always did. Only lists whose lines set no variable and make no line without a field
+// are read so: the tokenizer then reads each element the same way whatever came before it.
+class ListPart {
+public:
+    // Thrown inside a part that is no longer wanted.
+    struct Stopped {};
+
+    struct Setup {
+        std::string path;
+        std::uint64_t from = 0;     // a line start before the part, numbered fromLine
+        std::int64_t fromLine = 1;
+        std::uint64_t at = 0;       // where the part begins
+        int parts = 1;              // this one and those it may start after it
+        clsFileEmu body;            // the list's lines, a copy of their own
+        SharedText header, name, elementName;
+        BlockDefRef def, elementDef;
+        std::string endMarker;
+        int limit = 32000;
+        std::size_t fieldsPerElement = 0, nestedPerElement = 0;
+        bool syntaxCheck = false;
+        bool logging = false;
+        std::uint64_t size = 0;     // of the file
+        std::string fileName;
+        std::vector<std::string> varNames, varValues;
+        std::function<std::time_t()> clock;
+    };
+
+    explicit ListPart(Setup setup) : s_(std::move(setup)) { thread_ = std::thread([this] { run(); }); }
+    ListPart(const ListPart&) = delete;
+    ListPart& operator=(const ListPart&) = delete;
+    ~ListPart()
+    {
+        stop_ = true;
+        join();
+    }
+
+    std::uint64_t At() const { return s_.at; }
+    const Setup& setup() const { return s_; }
+    const std::atomic<bool>& stopFlag() const { return stop_; }
+    // Waits for the part; true when it is there to keep.
+    bool Finish()
+    {
+        join();
+        return usable_;
+    }
+
+    // What the part read, once finished: its context, the block node holding its elements,
+    // where its reader stopped, and the count its splash window showed last (-1: none).
+    std::unique_ptr<AppContext> Ctx;
+    NodePtr Block;
+    std::uint64_t EndOffset = 0;
+    std::int64_t EndLine = 0;
+    long Shown = -1;
+
+private:
+    void run();
+    void join()
+    {
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    Setup s_;
+    AwayUI ui_;
+    std::atomic<bool> stop_{false};
+    bool usable_ = false;
+    std::thread thread_;
+};
+
+// The start of the first line from about `near` on, and before `until`, where an element of
+// a list is likely to begin: `fieldsBefore` lines before a line that reads `marker`. 0 when
+// there is none. Lines are taken as ended by LF here; a file with lines ended by a CR alone
+// only makes the guess wrong, which the list's reading sees.
+std::uint64_t likelyElementStart(const std::string& path, std::uint64_t near, std::uint64_t until,
+                                 std::string_view marker, std::size_t fieldsBefore)
+{
+    static constexpr std::size_t kWindow = std::size_t(1) << 17;
+    std::string reason;
+    const int handle = platform::OpenForReading(path, reason);
+    if (handle < 0)
+        return 0;
+    std::string window(kWindow, '\0');
+    std::string cleaned;
+    std::deque<std::uint64_t> recent;  // the starts of the lines before, up to fieldsBefore of them
+    std::uint64_t found = 0;
+    bool atLineStart = false;
+    for (std::uint64_t at = near; !found && at < until;) {
+        std::size_t got = 0;
+        if (!platform::SeekTo(handle, at, reason))
+            break;
+        while (got < window.size()) {
+            const long long n = platform::ReadSome(handle, window.data() + got, window.size() - got, reason);
+            if (n <= 0)
+                break;
+            got += static_cast<std::size_t>(n);
+        }
+        const std::string_view w(window.data(), got);
+        std::size_t pos = 0;
+        if (!atLineStart) {
+            // A line begins behind every LF, alone or as part of CR LF.
+            pos = w.find('\n');
+            if (pos == std::string_view::npos) {
+                at += got;
+                if (got < window.size())
+                    break;
+                continue;
+            }
+            ++pos;
+            atLineStart = true;
+        }
+        const std::size_t first = pos;
+        for (;;) {
+            const std::size_t lf = w.find('\n', pos);
+            if (lf == std::string_view::npos)
+                break;  // read again whole with the next window
+            std::string_view line = w.substr(pos, lf - pos);
+            if (!line.empty() && line.back() == '\r')
+                line.remove_suffix(1);
+            const std::uint64_t start = at + pos;
+            if (recent.size() == fieldsBefore && CleanLineView(line, cleaned) == marker) {
+                found = fieldsBefore == 0 ? start : recent.front();
+                break;
+            }
+            recent.push_back(start);
+            if (recent.size() > fieldsBefore)
+                recent.pop_front();
+            pos = lf + 1;
+        }
+        // A line longer than the window, or the file's end.
+        if (pos == first || got < window.size())
+            break;
+        at += pos;
+    }
+    platform::CloseFile(handle, reason);
+    return found;
+}
+
 // ReadStructure with the definition records read so far in this file; `nested`: the step
 // of the definition line that reads a nested block, whose markers the node takes.
 NodePtr readStructure(AppContext& ctx, const SharedText& header, int depth, clsFileEmu& body,
@@ -96,11 +259,23 @@ public:
     }
 
     NodePtr read(const SharedText& header, clsFileEmu& body, const std::string& lastLine, const PlanStep* nested);
+    // Reads a part of a top-level list on a part's own thread.
+    NodePtr readPart(ListPart& part);
+    // The count the splash window showed last while reading a top-level list; -1: none.
+    long Shown() const { return shown_; }
     // The tokenizer as a walk that parses every step's line would have left it: a check
     // against a plan's parse leaves that step's line to be parsed when it is next asked for.
     void parsePending();
 
 private:
+    // Reads the elements of block B through its body up to the list's end.
+    NodePtr readElements(NodePtr B, clsFileEmu& body, ListState& list);
+    // Starts reading the rest of a long top-level list away, where it is worth it.
+    void startPart(const clsStructure& B, const clsFileEmu& body, const ListState& list, const BlockPlan* plan);
+    // Takes the elements a part read into B, as if this reading had read them; false when
+    // the part holds what this reading would not have read so (the list's limit reached on
+    // the way), and nothing was taken.
+    bool keepPart(clsStructure& B, ListPart& part, const ListState& list);
     // The step of the body line the parser holds (read at lineNumber).
     PlanStep stepOfParsedLine(bool firstBodyLine, std::int32_t lineNumber) const;
     // The body's plan, made on first use; null for a body that must be walked per element.
@@ -182,6 +357,14 @@ private:
     clsStructure* block_ = nullptr;
     const clsFileEmu* pendingBody_ = nullptr;
     std::int32_t pendingLine_ = 0;
+    long shown_ = -1;
+    // A part of the list read away, and for a part itself: the flag that tells it to stop,
+    // and how many parts it may be read in, itself included.
+    std::unique_ptr<ListPart> part_;
+    const std::atomic<bool>* stop_ = nullptr;
+    int parts_ = 0;
+    std::uint64_t sizeOfFile_ = 0;
+    static constexpr int kMostParts = 4;
 };
 
 void BlockReader::parsePending()
@@ -317,6 +500,7 @@ bool BlockReader::runStep(const PlanStep& S, bool fromPlan, clsStructure& E, cls
         E.SubStructs.Add(std::move(N));
         order += 'N';
         if (depth_ == 0) {
+            shown_ = static_cast<long>(block_->SubStructs.Count());
             ctx_.Splash.lblCounter = std::to_string(block_->SubStructs.Count());
             ctx_.SplashRepaint();
         }
@@ -439,27 +623,49 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
         ofElements.BlockEndStr = endMarker;
         elementDef = sharedDef(std::move(ofElements));
     }
-    const bool readOne = B->Specials().find("read_one") != std::string::npos;
+    ListState list;
+    list.limit = limit;
+    list.lista = lista;
+    list.readOne = B->Specials().find("read_one") != std::string::npos;
+    list.elementName = elementName;
+    list.elementDef = std::move(elementDef);
+    return readElements(std::move(B), body, list);
+}
 
-    std::int16_t counter = 0;
-    // Every pass of a body makes as many fields and nested blocks as the last.
-    std::size_t fieldsPerElement = 0, nestedPerElement = 0;
+NodePtr BlockReader::readElements(NodePtr B, clsFileEmu& body, ListState& list)
+{
+    modParser& p = ctx_.Parser;
     std::string order;                 // of the element in progress, as KeptLines::Order
     std::shared_ptr<const BlockPlan> plan = planOf(body);
+    // A part read away that the list does not take is stopped when the list's reading ends.
+    struct Dropping {
+        std::unique_ptr<ListPart>& part;
+        ~Dropping() { part.reset(); }
+    } dropping{part_};
+    if (depth_ == 0)
+        startPart(*B, body, list, plan.get());
     for (;;) {
-        if (counter == limit) {
-            B->Block().StoppedAtLimit = !lista && listGoesOn();
+        if (stop_ && stop_->load(std::memory_order_relaxed))
+            throw ListPart::Stopped{};
+        if (part_ && ctx_.Reader->Offset() >= part_->At()) {
+            // The part is kept when this reading has come to its line at an element's start.
+            std::unique_ptr<ListPart> part = std::move(part_);
+            if (ctx_.Reader->Offset() == part->At() && part->Finish() && keepPart(*B, *part, list))
+                return B;
+        }
+        if (list.counter == list.limit) {
+            B->Block().StoppedAtLimit = !list.lista && listGoesOn();
             B->Block().EndNotRead = !endMarker_.empty();
             return B;
         }
-        if (counter == INT16_MAX)
+        if (list.counter == INT16_MAX)
             throw VbError::Overflow();
-        ++counter;
+        ++list.counter;
 
         auto E = std::make_unique<clsStructure>();
-        E->ShareDef(elementDef);
-        E->Entries.Reserve(fieldsPerElement);
-        E->SubStructs.Reserve(nestedPerElement);
+        E->ShareDef(list.elementDef);
+        E->Entries.Reserve(list.fieldsPerElement);
+        E->SubStructs.Reserve(list.nestedPerElement);
         bool named = false;
         order.clear();
         const std::int64_t linesBefore = ctx_.Reader ? ctx_.Reader->LineNumber() : 0;
@@ -487,9 +693,9 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
         if ((ctx_.Reader ? ctx_.Reader->LineNumber() : 0) == linesBefore && ++ctx_.EmptyElements > kMaxEmptyElements)
             throw VbError::OutOfMemory();
         if (!named)
-            E->Name = elementName;
-        fieldsPerElement = E->Entries.Count();
-        nestedPerElement = E->SubStructs.Count();
+            E->Name = list.elementName;
+        list.fieldsPerElement = E->Entries.Count();
+        list.nestedPerElement = E->SubStructs.Count();
         // Every element read through a plan meets its steps in the same order: once that
         // order needed no keeping, it needs none for the next element either.
         if (!plan || order != usualOrder_) {
@@ -498,11 +704,194 @@ NodePtr BlockReader::read(const SharedText& header, clsFileEmu& body, const std:
                 usualOrder_ = order;
         }
         B->SubStructs.Add(std::move(E));
-        if (readOne) {
+        if (list.readOne) {
             B->Block().EndNotRead = !endMarker_.empty();
             return B;
         }
     }
+}
+
+void BlockReader::startPart(const clsStructure& B, const clsFileEmu& body, const ListState& list,
+                            const BlockPlan* plan)
+{
+    const DataFileReader* reader = ctx_.Reader;
+    if (!reader || reader->Path().empty() || ctx_.KeepLayout || !plan || list.lista || list.readOne ||
+        endMarker_.empty())
+        return;
+    // The line a part begins at is guessed from the first nested block with a start marker;
+    // every line before it in the element must be a field's.
+    std::size_t fieldsBefore = 0;
+    const PlanStep* marked = nullptr;
+    for (const PlanStep& S : plan->steps) {
+        if (S.kind == PlanStep::Kind::Kept)
+            return;
+        if (!marked && S.kind == PlanStep::Kind::Nested) {
+            if (S.noStartLine || S.start.empty())
+                return;
+            marked = &S;
+        }
+        if (!marked)
+            ++fieldsBefore;
+    }
+    if (!marked)
+        return;
+    const std::uint64_t from = reader->Offset();
+    int parts = parts_;
+    if (parts == 0) {
+        if (ctx_.ReadInPartsFrom == 0 || std::thread::hardware_concurrency() < 2)
+            return;
+        const platform::FileStamp stamp = platform::StatFile(reader->Path());
+        if (!stamp.Exists || static_cast<std::uint64_t>(stamp.Size) <= from)
+            return;
+        parts = static_cast<int>(std::min<std::uint64_t>(kMostParts, (static_cast<std::uint64_t>(stamp.Size) - from) /
+                                                                         ctx_.ReadInPartsFrom));
+        parts_ = parts;
+        sizeOfFile_ = static_cast<std::uint64_t>(stamp.Size);
+    }
+    if (parts < 2 || sizeOfFile_ <= from)
+        return;
+    // A part is looked for from its share of the rest on, no further than half way to the end.
+    const std::uint64_t near = from + (sizeOfFile_ - from) / static_cast<std::uint64_t>(parts);
+    const std::uint64_t at =
+        likelyElementStart(reader->Path(), near, near + (sizeOfFile_ - near) / 2, marked->start.str(), fieldsBefore);
+    if (at <= from)
+        return;
+    ListPart::Setup setup;
+    setup.path = reader->Path();
+    setup.from = from;
+    setup.fromLine = reader->LineNumber();
+    setup.at = at;
+    setup.parts = parts - 1;
+    setup.size = sizeOfFile_;
+    std::vector<std::string> lines;
+    const auto& store = *body.SharedStore();
+    lines.reserve(store.size());
+    for (std::size_t i = 0; i < store.size(); ++i)
+        lines.push_back(store.line(i));
+    setup.body.Adopt(clsFileEmu::MakeStore(std::move(lines), store.cleaned));
+    setup.header = B.BlockCommand();
+    setup.name = B.Name.Shared();
+    setup.elementName = list.elementName;
+    setup.def = B.Def();
+    setup.elementDef = list.elementDef;
+    setup.endMarker = endMarker_;
+    setup.limit = list.limit;
+    setup.fieldsPerElement = list.fieldsPerElement;
+    setup.nestedPerElement = list.nestedPerElement;
+    setup.syntaxCheck = ctx_.SyntaxCheckMode;
+    setup.logging = ctx_.LoadLog.is_open();
+    setup.fileName = ctx_.CurrentFileName;
+    setup.varNames = ctx_.Parser.VarNames();
+    setup.varValues = ctx_.Parser.VarValues();
+    setup.clock = ctx_.Parser.Clock;
+    try {
+        part_ = std::make_unique<ListPart>(std::move(setup));
+    } catch (const std::system_error&) {
+        part_.reset();  // no thread to be had: this reading reads it all
+        return;
+    }
+    // The bytes the parts read are hashed meanwhile, for the record of the file.
+    ctx_.Reader->HashAhead();
+}
+
+bool BlockReader::keepPart(clsStructure& B, ListPart& part, const ListState& list)
+{
+    AppContext& away = *part.Ctx;
+    clsStructure& rest = *part.Block;
+    // Every element counts towards the list's limit; reading on would have stopped there.
+    // The part's tokenizer put its own lines' variables in: no more than this reading may
+    // still add, as it would have put in no more of them.
+    if (list.counter + static_cast<long long>(rest.SubStructs.Count()) >= list.limit ||
+        ctx_.EmptyElements + away.EmptyElements > kMaxEmptyElements ||
+        modParser::kMaxVarGrowthPerRead - away.Parser.VarGrowthLeft() > ctx_.Parser.VarGrowthLeft())
+        return false;
+    if (!ctx_.Reader->JumpTo(part.EndOffset, part.EndLine))
+        throw DataFileExhausted{};
+    const std::size_t before = B.SubStructs.Count();
+    B.SubStructs.Reserve(before + rest.SubStructs.Count());
+    for (NodePtr& E : rest.SubStructs)
+        B.SubStructs.Add(std::move(E));
+    rest.SubStructs.Clear();
+    B.Block().EndLine = rest.EndLine();
+    if (ctx_.LoadLog.is_open())
+        away.LoadLog.WriteInto(ctx_.LoadLog);
+    // The part's tokenizer read the list's last lines.
+    pendingBody_ = nullptr;
+    ctx_.Parser.TakeLineFrom(away.Parser);
+    ctx_.EmptyElements += away.EmptyElements;
+    if (away.CurrentBlockName != kNotNamed)
+        ctx_.CurrentBlockName = away.CurrentBlockName;
+    if (part.Shown >= 0) {
+        shown_ = static_cast<long>(before) + part.Shown;
+        ctx_.Splash.lblCounter = std::to_string(shown_);
+        ctx_.SplashRepaint();
+    }
+    ctx_.ListPartsKept += 1 + away.ListPartsKept;
+    return true;
+}
+
+NodePtr BlockReader::readPart(ListPart& part)
+{
+    const ListPart::Setup& s = part.setup();
+    stop_ = &part.stopFlag();
+    parts_ = s.parts;
+    sizeOfFile_ = s.size;
+    // As the list's own reading began: its header is the line the tokenizer read last.
+    ctx_.Parser.ParseLine(s.header.str());
+    auto B = std::make_unique<clsStructure>();
+    block_ = B.get();
+    B->ShareDef(s.def);
+    B->Name = s.name;
+    endMarker_ = s.endMarker;
+    ListState list;
+    list.limit = s.limit;
+    list.elementName = s.elementName;
+    list.elementDef = s.elementDef;
+    list.fieldsPerElement = s.fieldsPerElement;
+    list.nestedPerElement = s.nestedPerElement;
+    clsFileEmu body = s.body;
+    return readElements(std::move(B), body, list);
+}
+
+void ListPart::run()
+{
+    try {
+        Ctx = std::make_unique<AppContext>(ui_);
+        AppContext& a = *Ctx;
+        a.SyntaxCheckMode = s_.syntaxCheck;
+        a.Parser.Clock = s_.clock;
+        a.Parser.RestoreVars(s_.varNames, s_.varValues);
+        a.Parser.ResetVarGrowth();
+        a.CurrentFileName = s_.fileName;
+        a.CurrentBlockName = kNotNamed;
+        if (s_.logging)
+            a.LoadLog.OpenInMemory();
+        DataFileReader reader;
+        if (reader.OpenAt(s_.path, s_.from, s_.fromLine) && reader.CountLinesTo(s_.at)) {
+            struct Pointing {
+                AppContext& ctx;
+                ~Pointing() { ctx.Reader = nullptr; }
+            } pointing{a};
+            a.Reader = &reader;
+            std::vector<BlockDefRef> defs;
+            BlockReader r(a, 0, defs);
+            Block = r.readPart(*this);
+            r.parsePending();
+            Shown = r.Shown();
+            EndOffset = reader.Offset();
+            EndLine = reader.LineNumber();
+            // Only a list that ended at its end marker, read without a failure.
+            usable_ = Block && a.ReadFailures == 0 && !Block->EndNotRead() && !Block->StoppedAtLimit() &&
+                      !reader.Failed();
+        }
+    } catch (...) {
+        usable_ = false;
+    }
+    if (!usable_) {
+        Block.reset();
+        Ctx.reset();
+    }
+    SmallBlocks::LeaveThread();
 }
 
 NodePtr readStructure(AppContext& ctx, const SharedText& header, int depth, clsFileEmu& body,

@@ -80,6 +80,8 @@ int OpenForReading(const std::string& path, std::string& reason);
 int OpenForCopy(const std::string& path, int likeHandle, std::string& reason);  // truncates
 bool WriteAll(int handle, const char* data, std::size_t size, std::string& reason);
 long long ReadSome(int handle, char* buffer, std::size_t size, std::string& reason);  // 0 at the end
+// Moves the handle to `offset` bytes from the file's start, for the next ReadSome.
+bool SeekTo(int handle, std::uint64_t offset, std::string& reason);
 bool FlushFile(int handle, std::string& reason);
 bool CloseFile(int handle, std::string& reason);
 void RemoveFile(const std::string& path) noexcept;

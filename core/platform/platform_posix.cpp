@@ -203,6 +203,15 @@ bool WriteAll(int handle, const char* data, std::size_t size, std::string& reaso
     return true;
 }
 
+bool SeekTo(int handle, std::uint64_t offset, std::string& reason)
+{
+    if (offset > static_cast<std::uint64_t>(INT64_MAX) || ::lseek(handle, static_cast<off_t>(offset), SEEK_SET) < 0) {
+        reason = reasonOf(offset > static_cast<std::uint64_t>(INT64_MAX) ? EINVAL : errno);
+        return false;
+    }
+    return true;
+}
+
 long long ReadSome(int handle, char* buffer, std::size_t size, std::string& reason)
 {
     for (;;) {

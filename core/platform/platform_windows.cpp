@@ -249,6 +249,16 @@ bool WriteAll(int handle, const char* data, std::size_t size, std::string& reaso
     return true;
 }
 
+bool SeekTo(int handle, std::uint64_t offset, std::string& reason)
+{
+    if (offset > static_cast<std::uint64_t>(INT64_MAX) ||
+        ::_lseeki64(handle, static_cast<__int64>(offset), SEEK_SET) < 0) {
+        reason = reasonOf(offset > static_cast<std::uint64_t>(INT64_MAX) ? EINVAL : errno);
+        return false;
+    }
+    return true;
+}
+
 long long ReadSome(int handle, char* buffer, std::size_t size, std::string& reason)
 {
     const unsigned chunk = size > (1u << 30) ? (1u << 30) : static_cast<unsigned>(size);

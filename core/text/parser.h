@@ -85,12 +85,19 @@ public:
     // stay as written, so such values stop changing and their lines are tokenized once.
     static constexpr std::size_t kMaxVarGrowthPerRead = 64u * 1024 * 1024;
     void ResetVarGrowth() { growthLeft_ = kMaxVarGrowthPerRead; }
+    std::size_t VarGrowthLeft() const { return growthLeft_; }
     void SetVar(const std::string& name, const std::string& value);
     // Puts back variables saved from VarNames and VarValues.
     void RestoreVars(std::vector<std::string> names, std::vector<std::string> values);
     // Goes on from where `other` stopped: its last line, its variables and their version, as
     // if this tokenizer had read what `other` read (a data file read on another thread).
     void ContinueFrom(const modParser& other);
+    // Takes `other`'s last line only: it read lines that use no variable and set none.
+    void TakeLineFrom(const modParser& other)
+    {
+        line_ = other.line_;
+        commandCleared_ = other.commandCleared_;
+    }
 
     // Moves on whenever a variable's name or value changes, "Datum" and "Zeit" brought up to
     // the clock first: a line with a reference tokenizes the same way while it stays.

@@ -68,10 +68,16 @@ struct Case {
     bool sink = false;              // a full check collecting every problem
     bool keepLayout = false;
     int readAhead = 0;  // files the threads' readings are kept of
+    // Read in parts: 1 when some part of a list is kept, 0 when none is, -1 either.
+    int partsKept = 1;
 };
 
+// How a load reads: every file on its own thread, files on threads of their own, or those
+// and their long lists in parts on threads of their own too.
+enum class Reading { OneThread, Ahead, InParts };
+
 // Everything a load leaves behind, as text.
-std::string loadAndDescribe(const Case& c, bool ahead, int* readAhead = nullptr)
+std::string loadAndDescribe(const Case& c, Reading how, int* readAhead = nullptr, int* partsKept = nullptr)
 {
     LoadedSet s;
     std::vector<std::string> list = c.list;
@@ -86,7 +92,9 @@ std::string loadAndDescribe(const Case& c, bool ahead, int* readAhead = nullptr)
     for (const auto& name : list)
         listText += name + "\r\n";
     s.Set.Program("files.cfg", listText + "end_of_file;\r\n");
-    s.Ctx.ReadAheadFrom = ahead ? 0 : std::numeric_limits<std::uint64_t>::max();
+    s.Ctx.ReadAheadFrom = how == Reading::OneThread ? std::numeric_limits<std::uint64_t>::max() : 0;
+    // A part from a few hundred bytes on: the lists here are a few kilobytes long.
+    s.Ctx.ReadInPartsFrom = how == Reading::InParts ? 300 : 0;
     s.Ctx.KeepLayout = c.keepLayout;
     if (c.check)
         s.Ctx.CommandLine = "checkall";
@@ -125,6 +133,8 @@ std::string loadAndDescribe(const Case& c, bool ahead, int* readAhead = nullptr)
     out << "log\n" << s.Set.ReadProgram("log.txt");
     if (readAhead)
         *readAhead = s.Ctx.FilesReadAhead;
+    if (partsKept)
+        *partsKept = s.Ctx.ListPartsKept;
     // Each load has a folder of its own.
     std::string text = out.str();
     for (std::size_t at; (at = text.find(s.Set.Root)) != std::string::npos;)
@@ -142,6 +152,14 @@ std::string creatures(int n, const std::string& faultAt = "")
         data += "    " + std::to_string(i % 7) + ";//item\r\n  end_drops\r\n";
     }
     return data + "end_of_creatures\r\nnotes behind the list\r\n";
+}
+
+// Every name line of the list split in two by a CR alone.
+std::string withLoneCrs(std::string data)
+{
+    for (std::size_t at = 0; (at = data.find("  Name ", at)) != std::string::npos; at += 7)
+        data[at + 6] = '\r';
+    return data;
 }
 
 std::string creaturesDef(const std::string& name)
@@ -177,25 +195,44 @@ std::string quests(int n)
 
 class ReadAhead : public testing::TestWithParam<Case> {};
 
-TEST_P(ReadAhead, GivesWhatALoadOnOneThreadGives)
+// The first line that differs, not two whole trees.
+void expectSame(const std::string& one, const std::string& other, const char* how)
 {
-    const std::string one = loadAndDescribe(GetParam(), false);
-    int readAhead = -1;
-    const std::string ahead = loadAndDescribe(GetParam(), true, &readAhead);
-    // The first line that differs, not two whole trees.
-    std::istringstream a(one), b(ahead);
+    std::istringstream a(one), b(other);
     std::string lineA, lineB;
     for (int n = 1; static_cast<bool>(std::getline(a, lineA)) | static_cast<bool>(std::getline(b, lineB)); ++n) {
         if (lineA != lineB) {
-            ADD_FAILURE() << "line " << n << ":\n  one thread: " << lineA << "\n  read ahead: " << lineB;
+            ADD_FAILURE() << "line " << n << ":\n  one thread: " << lineA << "\n  " << how << ": " << lineB;
             break;
         }
         lineA.clear();
         lineB.clear();
     }
+}
+
+TEST_P(ReadAhead, GivesWhatALoadOnOneThreadGives)
+{
+    const std::string one = loadAndDescribe(GetParam(), Reading::OneThread);
+    int readAhead = -1;
+    const std::string ahead = loadAndDescribe(GetParam(), Reading::Ahead, &readAhead);
+    expectSame(one, ahead, "read ahead");
     // Files whose reading wanted the user were read again on the load's thread.
     EXPECT_EQ(readAhead, GetParam().readAhead);
     EXPECT_NE(one.find("\n1 name="), std::string::npos) << one.substr(0, 2000);
+}
+
+TEST_P(ReadAhead, InPartsGivesWhatALoadOnOneThreadGives)
+{
+    const std::string one = loadAndDescribe(GetParam(), Reading::OneThread);
+    int readAhead = -1, partsKept = -1;
+    const std::string parts = loadAndDescribe(GetParam(), Reading::InParts, &readAhead, &partsKept);
+    expectSame(one, parts, "in parts");
+    EXPECT_EQ(readAhead, GetParam().readAhead);
+    // Parts that met what the list's own reading must answer, or lines it would not have
+    // read so, were not kept; the others were.
+    if (GetParam().partsKept >= 0) {
+        EXPECT_EQ(partsKept > 0, GetParam().partsKept == 1) << partsKept;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -236,12 +273,20 @@ INSTANTIATE_TEST_SUITE_P(
              {}, false, false, false, 2},
         Case{"KeepingTheLayout",
              {{"creatures", kCreatures, creatures(100)}, {"quests", kQuests, quests(100)}},
-             {}, false, false, true, 2},
+             {}, false, false, true, 2, 0},
         Case{"ADataFileEndingTooEarly",
              {{"creatures", kCreatures, "  1;//id\r\n"},
               {"quests", kQuests, quests(100)},
               {"creatures2", creaturesDef("creatures2"), creatures(50)}},
-             {}, false, false, false, 2}),
+             {}, false, false, false, 2},
+        // The list stops at its limit of elements, with data left behind it: no part read
+        // on to the end marker may be kept.
+        Case{"AListPastItsLimit", {{"creatures", kCreatures, creatures(32010)}}, {}, false, false, false, 0, 0},
+        // A CR alone ends a line as much as CR LF does: the guess of where an element begins,
+        // which counts lines by their LF, is wrong, and the reading finds it out.
+        Case{"LinesEndedByACrAlone",
+             {{"creatures", kCreatures, withLoneCrs(creatures(300))}, {"quests", kQuests, quests(100)}},
+             {}, false, false, false, 2, -1}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.label); });
 
 } // namespace
