@@ -430,7 +430,8 @@ Result measure(const std::string& self, long long lines, const std::string& root
         r.PageBig = bestOf(repeat, [&] { r.PageBigBytes = BuildEntryPage(ctx).value_or("").size(); });
     }
 
-    r.LinkCheck = bestOf(repeat, [&] { r.Reported = menCheckLinks(ctx); });
+    // Wall clock: the check finds the broken links of the files on threads of their own.
+    r.LinkCheck = bestOf(repeat, [&] { r.Reported = menCheckLinks(ctx); }, {}, Timer::Wall);
     r.Work = bench::MeasureWorkbench(ctx, set.WorldMapName, [&](const std::function<void()>& run) { return bestOf(repeat, run); });
 
     if (r.FullCheckProblems != r.Broken)
@@ -823,7 +824,7 @@ int main(int argc, char** argv)
     std::cout << "Machine: " << sysconf(_SC_NPROCESSORS_ONLN) << " processors (nproc), "
               << firstLineOf("/proc/cpuinfo", "model name") << "; best of " << repeat
               << " runs (of three times as many for the raw scan and the loads); wall clock for the raw scan, the loads,"
-                 " the full check, the save and the writes, processor time of the thread for the rest\n\n";
+                 " the link check, the full check, the save and the writes, processor time of the thread for the rest\n\n";
     printTable(sizes, results);
     return clean ? 0 : 1;
 }

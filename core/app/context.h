@@ -103,6 +103,9 @@ struct AppContext {
     // reads every list on one thread.
     std::uint64_t ReadInPartsFrom = std::uint64_t(3) << 19;
     int ListPartsKept = 0;  // parts of lists kept as read on such a thread, since the context was made
+    // Whether a check of every link finds the broken ones first, on threads of their own
+    // (link_check.cpp); tests compare it with the walk that asks of every field in turn.
+    bool FindLinksAhead = true;
 
     // Windows the core fills.
     frmSplash Splash;

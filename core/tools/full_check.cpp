@@ -127,16 +127,45 @@ class LinkWalk {
 public:
     LinkWalk(AppContext& ctx, Collector& out) : ctx_(ctx), out_(out), links_(ctx) {}
 
-    void file(const clsStructure& node, const SharedText& fileName, const SharedText& path)
+    // File node `node`, at position f + 1 of Files; the walk goes over every file in order.
+    void file(std::size_t f, const clsStructure& node, const SharedText& fileName, const SharedText& path)
     {
         file_ = fileName;
         path_ = path;
         fileNode_ = node.Name;
         level_ = 0;
-        walk(node);
+        if (found_)
+            walkFound(f, node);
+        else
+            walk(node);
     }
+    void FindAhead() { found_ = links_.FindAhead(); }
 
 private:
+    // The walk over a file whose broken links were found ahead: every element is gone
+    // through, only the fields found broken are asked about.
+    void walkFound(std::size_t f, const clsStructure& file)
+    {
+        LevelGuard level(level_);
+        reportUpTo(f, LinkChecker::kFileNode);
+        for (std::size_t e = 0; e < file.SubStructs.Count(); ++e) {
+            const clsStructure& N = *file.SubStructs[e];
+            LevelGuard inner(level_);
+            if (level_ == 2) {
+                id_ = N.id();
+                ctx_.Splash.lblCounter.assign(msg::IdLabel).append(N.id().view());
+                ctx_.SplashRepaint();
+            }
+            reportUpTo(f, e);
+        }
+    }
+    void reportUpTo(std::size_t f, std::size_t top)
+    {
+        const std::vector<LinkChecker::AheadLink>& found = *found_;
+        for (; next_ < found.size() && found[next_].File == f && found[next_].Top == top; ++next_)
+            report(*found[next_].Node, found[next_].Field);
+    }
+
     void walk(const clsStructure& N)
     {
         LevelGuard level(level_);
@@ -146,29 +175,34 @@ private:
             ctx_.Splash.lblCounter.assign(msg::IdLabel).append(N.id().view());
             ctx_.SplashRepaint();
         }
-        for (std::size_t i = 0; i < N.Entries.Count(); ++i) {
-            auto R = links_.BrokenText(N, i);
-            if (!R)
-                continue;
-            const FieldSource field = SourceOf(N.Entries[i]);
-            Problem p;
-            p.Kind = ProblemKind::Link;
-            p.Line = field.Line;
-            p.File = file_;
-            p.Path = path_;
-            p.Message = *R;
-            p.Element = id_;
-            p.Field = field.Name;
-            p.FileNode = fileNode_;
-            out_.emit(p);
-        }
+        for (std::size_t i = 0; i < N.Entries.Count(); ++i)
+            report(N, i);
         for (const auto& sub : N.SubStructs)
             walk(*sub);
+    }
+    void report(const clsStructure& N, std::size_t i)
+    {
+        auto R = links_.BrokenText(N, i);
+        if (!R)
+            return;
+        const FieldSource field = SourceOf(N.Entries[i]);
+        Problem p;
+        p.Kind = ProblemKind::Link;
+        p.Line = field.Line;
+        p.File = file_;
+        p.Path = path_;
+        p.Message = *R;
+        p.Element = id_;
+        p.Field = field.Name;
+        p.FileNode = fileNode_;
+        out_.emit(p);
     }
 
     AppContext& ctx_;
     Collector& out_;
     LinkChecker links_;
+    const std::vector<LinkChecker::AheadLink>* found_ = nullptr;
+    std::size_t next_ = 0;
     SharedText file_, path_, fileNode_, id_;
     int level_ = 0;
 };
@@ -231,9 +265,11 @@ FullCheckSummary RunFullCheck(AppContext& ctx, const FullCheckOptions& options, 
     ctx.Splash.lblCaption = msg::CheckingLinks;
     ctx.SplashShow();
     LinkWalk walk(ctx, collector);
+    walk.FindAhead();
     const LoadedSource* last = nullptr;
     SharedText file, path;
-    for (const auto& node : ctx.Files) {
+    for (std::size_t f = 0; f < ctx.Files.Count(); ++f) {
+        const NodePtr& node = ctx.Files[f];
         auto found = sourceOf.find(node.get());
         const LoadedSource* source = found == sourceOf.end() ? nullptr : found->second;
         if (source != last || file.empty()) {
@@ -244,7 +280,7 @@ FullCheckSummary RunFullCheck(AppContext& ctx, const FullCheckOptions& options, 
         }
         ctx.Splash.lblAktFile = node->Name;
         ctx.SplashRepaint();
-        walk.file(*node, file, path);
+        walk.file(f, *node, file, path);
     }
     ctx.SplashUnload();
     return summary;

@@ -1,9 +1,14 @@
 #include "tools/link_check.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -11,6 +16,7 @@
 #include "app/context.h"
 #include "app/level_guard.h"
 #include "messages.h"
+#include "text/parser.h"
 #include "text/text_hash.h"
 #include "view/link_index.h"
 #include "view/meaning_cache.h"
@@ -99,6 +105,13 @@ private:
     std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> others_;
 };
 
+// The id tables of a search on several threads, each made once by the first that needs it.
+struct SharedIds {
+    explicit SharedIds(std::size_t files) : Tables(files), Made(files) {}
+    std::vector<std::unique_ptr<IdTable>> Tables;  // by file position - 1
+    std::vector<std::once_flag> Made;
+};
+
 } // namespace
 
 // One link check's lookups: each definition line's meanings, each link target's file and
@@ -107,6 +120,17 @@ private:
 class LinkChecker::Lookups {
 public:
     explicit Lookups(AppContext& ctx) : ctx_(ctx), meanings_(ctx) {}
+    // Lookups on a thread of their own, through a tokenizer of their own; `finding` guards
+    // the context's link index, which they share with others.
+    Lookups(AppContext& ctx, modParser& parser, std::mutex& finding, SharedIds& ids)
+        : ctx_(ctx), meanings_(parser), finding_(&finding), shared_(&ids)
+    {
+    }
+
+    // Whether the field is a broken link as far as the lookups tell (BrokenLinkText has the
+    // last word); `asked`: the field is of a type that may link, whose meaning was looked at.
+    bool Broken(const clsStructure& N, std::size_t i, bool& asked) { return broken(N, i, &asked); }
+    bool MetLive() const noexcept { return meanings_.MetLive(); }
 
     std::optional<std::string> BrokenText(const clsStructure& N, std::size_t i)
     {
@@ -118,10 +142,14 @@ public:
     }
 
 private:
-    bool broken(const clsStructure& N, std::size_t i)
+    bool broken(const clsStructure& N, std::size_t i, bool* asked = nullptr)
     {
         const clsStructureEntry& field = N.Entries[i];
-        if (!linkType(field) || !meanings_.MayMean(N, i, kLink))
+        if (!linkType(field))
+            return false;
+        if (asked)
+            *asked = true;
+        if (!meanings_.MayMean(N, i, kLink))
             return false;
         const std::string_view meaning = meanings_.Meaning(N, i);
         int f;
@@ -170,7 +198,14 @@ private:
             std::string datName;
             datName.reserve(target.size() + 4);
             datName.append(target).append(".dat");
-            hit = files_.emplace(std::string(target), LinkIndex::Of(ctx_).FindFile(ctx_, datName)).first;
+            int f;
+            if (finding_) {
+                const std::lock_guard<std::mutex> hold(*finding_);
+                f = LinkIndex::Of(ctx_).FindFile(ctx_, datName);
+            } else {
+                f = LinkIndex::Of(ctx_).FindFile(ctx_, datName);
+            }
+            hit = files_.emplace(std::string(target), f).first;
         }
         if (recent_.size() < 8)
             recent_.emplace_back(hit->first, hit->second);
@@ -180,6 +215,11 @@ private:
     const IdTable& idsOf(int f)
     {
         const std::size_t at = static_cast<std::size_t>(f - 1);
+        if (shared_) {
+            std::call_once(shared_->Made[at],
+                           [&] { shared_->Tables[at] = std::make_unique<IdTable>(*ctx_.Files[at]); });
+            return *shared_->Tables[at];
+        }
         if (at >= ids_.size())
             ids_.resize(ctx_.Files.Count());
         if (!ids_[at])
@@ -190,6 +230,8 @@ private:
 
     AppContext& ctx_;
     MeaningCache meanings_;  // ends where BrokenLinkText field by field would leave the tokenizer
+    std::mutex* finding_ = nullptr;
+    SharedIds* shared_ = nullptr;
     std::unordered_map<std::string, int, TextHash, std::equal_to<>> files_;  // link target -> file position
     std::vector<std::pair<std::string, int>> recent_;  // the first few of files_
     std::vector<std::unique_ptr<IdTable>> ids_;  // by file position - 1
@@ -201,12 +243,163 @@ private:
     int lastFile_ = kNotALink;
 };
 
-LinkChecker::LinkChecker(AppContext& ctx) : lookups_(std::make_unique<Lookups>(ctx)) {}
-LinkChecker::~LinkChecker() = default;
+// The broken links of every file, found by the lookups on threads of their own (a file to a
+// thread), for a walk over all files in their order that then only asks BrokenLinkText of
+// those fields. What the tokenizer is left on is worked out as the walk would have left it.
+struct LinkChecker::Ahead {
+    using Field = std::pair<const clsStructure*, std::size_t>;
+    struct Found {
+        std::vector<AheadLink> Broken;  // in the walk's order
+        Field LastAsked{nullptr, 0};
+        bool LastAskedIsBroken = false;
+        bool Usable = false;
+    };
+
+    std::vector<AheadLink> Broken;  // of all files, in the walk's order
+    std::size_t Next = 0;
+    // The line a walk over everything leaves the tokenizer on; null: BrokenLinkText's.
+    const std::string* LastLine = nullptr;
+
+    // False when the lookups met a line they cannot take alone: every field is then asked
+    // in turn.
+    bool Find(AppContext& ctx)
+    {
+        const std::size_t count = ctx.Files.Count();
+        const unsigned cores = std::thread::hardware_concurrency();
+        if (count == 0 || cores < 2)
+            return false;
+        // Runs of elements of a file, in the walk's order; the first of a file also takes the
+        // file node's own fields. A big file is shared out among the threads.
+        struct Run {
+            std::size_t File, From, To;
+        };
+        std::vector<Run> runs;
+        std::size_t elements = 0;
+        for (std::size_t f = 0; f < count; ++f)
+            elements += ctx.Files[f]->SubStructs.Count();
+        const std::size_t perRun = std::max<std::size_t>(kLeastPerRun, elements / (4 * kMostThreads));
+        for (std::size_t f = 0; f < count; ++f) {
+            const std::size_t n = ctx.Files[f]->SubStructs.Count();
+            std::size_t from = 0;
+            do {
+                const std::size_t to = std::min(n, from + perRun);
+                runs.push_back({f, from, to});
+                from = to;
+            } while (from < n);
+        }
+        if (runs.size() < 2)
+            return false;
+        std::vector<Found> found(runs.size());
+        LinkIndex::Of(ctx);  // made current here, then only read
+        std::mutex finding;
+        SharedIds ids(count);
+        std::atomic<std::size_t> next{0};
+        std::atomic<bool> unusable{false};
+        auto work = [&] {
+            try {
+                modParser parser = ctx.Parser;
+                Lookups lookups(ctx, parser, finding, ids);
+                for (std::size_t k; !unusable && (k = next.fetch_add(1)) < runs.size();) {
+                    const Run& run = runs[k];
+                    const clsStructure& file = *ctx.Files[run.File];
+                    Found& into = found[k];
+                    if (run.From == 0)
+                        fieldsOf(lookups, file, {run.File, kFileNode}, into);
+                    for (std::size_t e = run.From; e < run.To; ++e)
+                        walk(lookups, *file.SubStructs[e], {run.File, e}, into);
+                    into.Usable = !lookups.MetLive();
+                    if (!into.Usable)
+                        unusable = true;
+                }
+            } catch (...) {
+                unusable = true;  // the run taken stays unusable
+            }
+        };
+        std::vector<std::thread> threads;
+        try {
+            for (std::size_t t = 0; t < std::min<std::size_t>({runs.size(), cores, kMostThreads}); ++t)
+                threads.emplace_back(work);
+        } catch (const std::system_error&) {
+        }
+        for (std::thread& t : threads)
+            t.join();
+        for (const Found& f : found) {
+            if (!f.Usable)
+                return false;
+            Broken.insert(Broken.end(), f.Broken.begin(), f.Broken.end());
+            if (f.LastAsked.first)
+                LastLine = f.LastAskedIsBroken
+                               ? nullptr
+                               : &f.LastAsked.first->Entries[f.LastAsked.second].EntryCommand().str();
+        }
+        return true;
+    }
+
+private:
+    static constexpr std::size_t kMostThreads = 8;
+    static constexpr std::size_t kLeastPerRun = 256;
+
+    // Where a node lies: its file's position - 1 and the element of the file it lies in.
+    struct Place {
+        std::size_t File, Top;
+    };
+    static void walk(Lookups& lookups, const clsStructure& N, Place at, Found& into)
+    {
+        fieldsOf(lookups, N, at, into);
+        for (const auto& sub : N.SubStructs)
+            walk(lookups, *sub, at, into);
+    }
+    static void fieldsOf(Lookups& lookups, const clsStructure& N, Place at, Found& into)
+    {
+        for (std::size_t i = 0; i < N.Entries.Count(); ++i) {
+            bool asked = false;
+            const bool broken = lookups.Broken(N, i, asked);
+            if (broken)
+                into.Broken.push_back({&N, i, at.File, at.Top});
+            if (asked) {
+                into.LastAsked = {&N, i};
+                into.LastAskedIsBroken = broken;
+            }
+        }
+    }
+};
+
+LinkChecker::LinkChecker(AppContext& ctx) : ctx_(ctx), lookups_(std::make_unique<Lookups>(ctx)) {}
+
+LinkChecker::~LinkChecker()
+{
+    // A walk over every file ends with the tokenizer where it would have; one cut short by
+    // a failure leaves it where it stopped.
+    if (ahead_ && ahead_->LastLine && std::uncaught_exceptions() == 0) {
+        try {
+            ctx_.Parser.ParseLine(*ahead_->LastLine);
+        } catch (...) {
+            // Only an exhausted memory can fail here; the tokenizer then stays where it is.
+        }
+    }
+}
+
+const std::vector<LinkChecker::AheadLink>* LinkChecker::FindAhead()
+{
+    if (!ctx_.FindLinksAhead)
+        return nullptr;
+    auto ahead = std::make_unique<Ahead>();
+    if (ahead->Find(ctx_))
+        ahead_ = std::move(ahead);
+    return ahead_ ? &ahead_->Broken : nullptr;
+}
 
 std::optional<std::string> LinkChecker::BrokenText(const clsStructure& N, std::size_t zeroBased)
 {
-    return lookups_->BrokenText(N, zeroBased);
+    if (!ahead_)
+        return lookups_->BrokenText(N, zeroBased);
+    Ahead& a = *ahead_;
+    if (a.Next >= a.Broken.size() || a.Broken[a.Next].Node != &N || a.Broken[a.Next].Field != zeroBased)
+        return std::nullopt;
+    ++a.Next;
+    // Where the lookups would have brought the tokenizer before the text is made.
+    ctx_.Parser.ParseLine(N.Entries[zeroBased].EntryCommand().str());
+    return BrokenLinkText(ctx_, N, static_cast<int>(zeroBased + 1));
 }
 
 namespace {
@@ -230,6 +423,38 @@ void checkLinksIn(AppContext& ctx, LinkChecker& links, const clsStructure& N, co
 
     for (const auto& sub : N.SubStructs)
         checkLinksIn(ctx, links, *sub, F, reported);
+}
+
+// The walk of checkLinksIn over file node `file` (position f - 1 in Files) when its broken
+// links were found ahead: every element of the file is gone through as the walk goes through
+// it, and only the fields found broken are asked about.
+void checkFoundLinksIn(AppContext& ctx, LinkChecker& links, const std::vector<LinkChecker::AheadLink>& found,
+                       std::size_t& next, std::size_t f, const clsStructure& file, const std::string& F,
+                       int& reported)
+{
+    auto reportUpTo = [&](std::size_t top) {
+        for (; next < found.size() && found[next].File == f && found[next].Top == top; ++next) {
+            const clsStructure& N = *found[next].Node;
+            const std::size_t i = found[next].Field;
+            const auto R = links.BrokenText(N, i);
+            if (!R)
+                continue;
+            ++reported;
+            ctx.MsgBox(F + msg::CrLf + ctx.LinkCheckCurrentId + msg::CrLf + N.Entries[i].Name() + msg::CrLf + *R);
+        }
+    };
+    LevelGuard level(ctx.LinkCheckLevel);
+    reportUpTo(LinkChecker::kFileNode);
+    for (std::size_t e = 0; e < file.SubStructs.Count(); ++e) {
+        const clsStructure& element = *file.SubStructs[e];
+        LevelGuard inner(ctx.LinkCheckLevel);
+        if (ctx.LinkCheckLevel == 2) {
+            ctx.LinkCheckCurrentId.assign(element.id().view());
+            ctx.Splash.lblCounter.assign(msg::IdLabel).append(element.id().view());
+            ctx.SplashRepaint();
+        }
+        reportUpTo(e);
+    }
 }
 
 } // namespace
@@ -264,10 +489,16 @@ int menCheckLinks(AppContext& ctx)
     int reported = 0;
     {
         LinkChecker links(ctx);
-        for (const auto& file : ctx.Files) {
-            ctx.Splash.lblAktFile = file->Name;
+        const std::vector<LinkChecker::AheadLink>* found = links.FindAhead();
+        std::size_t next = 0;
+        for (std::size_t f = 0; f < ctx.Files.Count(); ++f) {
+            const clsStructure& file = *ctx.Files[f];
+            ctx.Splash.lblAktFile = file.Name;
             ctx.SplashRepaint();
-            checkLinksIn(ctx, links, *file, file->Name.str(), reported);
+            if (found)
+                checkFoundLinksIn(ctx, links, *found, next, f, file, file.Name.str(), reported);
+            else
+                checkLinksIn(ctx, links, file, file.Name.str(), reported);
         }
     }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "data/structure.h"
 
@@ -34,10 +35,27 @@ public:
 
     // BrokenLinkText(ctx, N, zeroBased + 1).
     std::optional<std::string> BrokenText(const clsStructure& N, std::size_t zeroBased);
+    // A broken link found ahead: field Field of Node, which lies in element Top of the file
+    // at position File + 1 (kFileNode: the file node's own field).
+    struct AheadLink {
+        const clsStructure* Node;
+        std::size_t Field;
+        std::size_t File;
+        std::size_t Top;
+    };
+    static constexpr std::size_t kFileNode = static_cast<std::size_t>(-1);
+    // For a walk over every file in their order: finds the broken links of all files first,
+    // on threads of their own, and gives them in the walk's order; the walk then asks
+    // BrokenText of those fields only, in that order. Null when they were not found so (the
+    // walk then asks of every field).
+    const std::vector<AheadLink>* FindAhead();
 
 private:
     class Lookups;
+    struct Ahead;
+    AppContext& ctx_;
     std::unique_ptr<Lookups> lookups_;
+    std::unique_ptr<Ahead> ahead_;
 };
 
 // Checks node N's link fields and everything below it; F is the file's name for reports.

@@ -41,6 +41,8 @@ std::string_view meaningOf(const std::vector<SharedText>& names, const std::vect
 }
 } // namespace
 
+MeaningCache::MeaningCache(AppContext& ctx) : parser_(ctx.Parser) {}
+
 MeaningCache::~MeaningCache()
 {
     try {
@@ -56,7 +58,7 @@ void MeaningCache::Sync()
         return;
     const std::string* line = pending_;
     pending_ = nullptr;
-    ctx_.Parser.ParseLine(*line);
+    parser_.ParseLine(*line);
 }
 
 MeaningCache::Definition* MeaningCache::find(const char* key)
@@ -68,31 +70,52 @@ MeaningCache::Definition* MeaningCache::find(const char* key)
     return hit == more_.end() ? nullptr : hit->second.get();
 }
 
+void MeaningCache::tokenize(Definition& def, const std::string& line)
+{
+    // The field's own tokenizing, as ResolveParameter does it.
+    modParser& parser = parser_;
+    pending_ = nullptr;
+    // Taken first: should the clock move on meanwhile, the line is taken again.
+    if (def.Varies)
+        def.Version = parser.VarsVersion();
+    parser.ParseLine(line);
+    const ParsedLine& tokens = parser.Current();
+    def.LowerNames.clear();
+    for (const auto& name : tokens.ParamNames)
+        def.LowerNames.push_back(ToLower(name.str()));
+    def.Values = tokens.ParamValues;
+    def.Else = -1;
+    for (std::size_t k = 0; k < def.LowerNames.size(); ++k)
+        if (def.LowerNames[k] == "else")
+            def.Else = static_cast<int>(k);
+    def.Asked = false;
+    // A var line sets its variable each time it is tokenized.
+    def.Live = EqualsNoCase(parser.LineCommand(), "var");
+}
+
 MeaningCache::Definition& MeaningCache::definitionOf(const std::string& line, bool& parsed)
 {
     parsed = false;
-    if (line.data() == lastKey_)
+    if (line.data() == lastKey_) {
+        if (last_->Varies && !last_->Live && last_->Version != parser_.VarsVersion()) {
+            tokenize(*last_, line);
+            parsed = true;
+        }
         return *last_;
+    }
     Definition* known = find(line.data());
+    if (known && known->Varies && !known->Live && known->Version != parser_.VarsVersion()) {
+        tokenize(*known, line);
+        parsed = true;
+    }
     if (!known) {
         auto fresh = std::make_unique<Definition>();
-        if (line.empty() || line.find('%') != std::string::npos) {
+        if (line.empty()) {
             fresh->Live = true;
         } else {
-            // The field's own tokenizing, as ResolveParameter does it.
-            modParser& parser = ctx_.Parser;
-            pending_ = nullptr;
-            parser.ParseLine(line);
+            fresh->Varies = line.find('%') != std::string::npos;
+            tokenize(*fresh, line);
             parsed = true;
-            const ParsedLine& tokens = parser.Current();
-            for (const auto& name : tokens.ParamNames)
-                fresh->LowerNames.push_back(ToLower(name.str()));
-            fresh->Values = tokens.ParamValues;
-            for (std::size_t k = 0; k < fresh->LowerNames.size(); ++k)
-                if (fresh->LowerNames[k] == "else")
-                    fresh->Else = static_cast<int>(k);
-            // A var line sets its variable each time it is tokenized.
-            fresh->Live = EqualsNoCase(parser.LineCommand(), "var");
         }
         known = fresh.get();
         if (recent_.size() < kListed)
@@ -102,6 +125,7 @@ MeaningCache::Definition& MeaningCache::definitionOf(const std::string& line, bo
     }
     lastKey_ = line.data();
     last_ = known;
+    metLive_ = metLive_ || known->Live;
     return *known;
 }
 
@@ -142,7 +166,7 @@ std::string_view MeaningCache::Meaning(const clsStructure& St, std::size_t zeroB
                 key = other.Value;
     }
 
-    modParser& parser = ctx_.Parser;
+    modParser& parser = parser_;
     const std::string& line = field.EntryCommand().str();
     bool parsed = false;
     const Definition* def = &definitionOf(line, parsed);
@@ -163,7 +187,9 @@ std::string_view MeaningCache::Meaning(const clsStructure& St, std::size_t zeroB
         hit = def->Else;
     if (hit < 0 || static_cast<std::size_t>(hit) >= def->Values.size())
         return {};
-    lastStays_ = true;  // the definition's values are never changed nor freed while it lives
+    // The values of a line without a variable reference are never changed nor freed while
+    // the definition lives.
+    lastStays_ = !def->Varies;
     return def->Values[static_cast<std::size_t>(hit)].str();
 }
 
