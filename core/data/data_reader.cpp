@@ -124,6 +124,7 @@ bool DataFileReader::OpenAt(const std::string& path, std::uint64_t offset, std::
 
 bool DataFileReader::CountLinesTo(std::uint64_t offset)
 {
+    char last = '\n';  // the last byte passed over
     while (Offset() < offset) {
         if (pos_ >= size_ && !fill())
             return false;
@@ -145,9 +146,13 @@ bool DataFileReader::CountLinesTo(std::uint64_t offset)
         for (std::size_t i = pos_; i + 1 < stop; ++i)
             ends -= (d[i] == '\r') & (d[i + 1] == '\n');
         nextLine_ += ends;
+        last = d[stop - 1];
         pos_ = stop;
     }
     noLfBefore_ = 0;
+    // The file's last line needs no line end: at the file's end it is counted all the same.
+    if (last != '\n' && last != '\r' && AtEnd())
+        ++nextLine_;
     return Offset() == offset;
 }
 

@@ -177,6 +177,66 @@ TEST_P(ChunkedReader, HashesTheWholeFileWhereverTheReadingStopped)
     EXPECT_EQ(reader.Hash(), HashBytes(Bytes.data(), Bytes.size()));
 }
 
+// A reading of a part of the file starts at a line start with the number it was given,
+// counts the lines up to another line start, and goes on from there with the file's lines.
+TEST_P(ChunkedReader, APartCountsTheLinesUpToItsStartAndReadsOnFromThere)
+{
+    const std::vector<std::string> expected = splitByHand(Bytes);
+    const std::vector<std::size_t> starts = LineStarts(Bytes);
+    const std::size_t count = starts.size() - 1;
+    for (const auto& [from, to] : std::vector<std::pair<std::size_t, std::size_t>>{
+             {0, 0}, {0, count / 2}, {count / 3, 2 * count / 3}, {count / 2, count}, {0, count}}) {
+        SCOPED_TRACE(std::to_string(from) + " to " + std::to_string(to));
+        DataFileReader reader;
+        ASSERT_TRUE(reader.OpenAt(Path, starts[from], static_cast<std::int64_t>(from + 1)));
+        EXPECT_EQ(reader.Offset(), starts[from]);
+        ASSERT_TRUE(reader.CountLinesTo(starts[to]));
+        EXPECT_EQ(reader.Offset(), starts[to]);
+        EXPECT_EQ(reader.LineNumber(), static_cast<std::int64_t>(to + 1));
+        std::string line;
+        for (std::size_t n = to; n < count; ++n) {
+            ASSERT_TRUE(reader.ReadLine(line));
+            EXPECT_EQ(line, expected[n]);
+        }
+        EXPECT_FALSE(reader.ReadLine(line));
+        EXPECT_EQ(reader.Offset(), Bytes.size());
+    }
+}
+
+// A reader that leaves a stretch of the file to another reading and goes on behind it still
+// counts and hashes every byte, whether the hash of the stretch was worked out ahead or not.
+TEST_P(ChunkedReader, JumpsOverAStretchAsIfItHadReadIt)
+{
+    const std::vector<std::string> expected = splitByHand(Bytes);
+    const std::vector<std::size_t> starts = LineStarts(Bytes);
+    const std::size_t count = starts.size() - 1;
+    const std::size_t one = std::min<std::size_t>(1, count);
+    for (const bool keepBytes : {false, true})
+        for (const bool ahead : {false, true})
+            for (const auto& [read, to] : std::vector<std::pair<std::size_t, std::size_t>>{
+                     {0, count}, {one, std::max(one, count / 2)}, {count / 4, 3 * count / 4}, {count, count}}) {
+                SCOPED_TRACE(std::to_string(read) + " then " + std::to_string(to) + (ahead ? " hashed ahead" : "") +
+                             (keepBytes ? " keeping the bytes" : ""));
+                DataFileReader reader;
+                ASSERT_TRUE(reader.Open(Path, keepBytes));
+                std::string line;
+                for (std::size_t n = 0; n < read; ++n)
+                    ASSERT_TRUE(reader.ReadLine(line));
+                if (ahead)
+                    reader.HashAhead();
+                ASSERT_TRUE(reader.JumpTo(starts[to], static_cast<std::int64_t>(to + 1)));
+                EXPECT_EQ(reader.LineNumber(), static_cast<std::int64_t>(to + 1));
+                for (std::size_t n = to; n < count; ++n) {
+                    ASSERT_TRUE(reader.ReadLine(line));
+                    EXPECT_EQ(line, expected[n]);
+                }
+                EXPECT_FALSE(reader.ReadLine(line));
+                EXPECT_TRUE(reader.ReadToEnd());
+                EXPECT_EQ(reader.BytesRead(), Bytes.size());
+                EXPECT_EQ(reader.Hash(), HashBytes(Bytes.data(), Bytes.size()));
+            }
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, ChunkedReader, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
