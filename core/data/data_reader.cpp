@@ -288,6 +288,7 @@ bool DataFileReader::JumpTo(std::uint64_t offset, std::int64_t line)
     ahead_.reset();
     noLfBefore_ = 0;
     nextLine_ = line;
+    jumpedOver_ = true;
     return true;
 }
 
@@ -309,6 +310,7 @@ void DataFileReader::Close()
     path_.clear();
     windowStart_ = 0;
     hashing_ = true;
+    jumpedOver_ = false;
     capacity_ = 0;
     atFileEnd_ = true;
     failed_ = false;

@@ -66,6 +66,10 @@ public:
     // came to, as if this reader had read every byte before it: its count and hash cover
     // them. False when the file ends before it or a read failed.
     bool JumpTo(std::uint64_t offset, std::int64_t line);
+    // Whether a JumpTo left lines to other readings: the hash is then of the bytes as this
+    // reader found them, not of those the other readings read, which a change of the file
+    // while they read may set apart.
+    bool JumpedOver() const { return jumpedOver_; }
     // Takes the bytes not read yet, line ends included; the line number stays.
     std::string TakeRest();
     // The file's bytes as read by Open with keepBytes (null otherwise).
@@ -116,6 +120,7 @@ private:
     struct HashingAhead;
 
     bool hashing_ = true;  // a reading of a part of a file leaves the hash to another
+    bool jumpedOver_ = false;
     std::unique_ptr<HashingAhead> ahead_;
 
     std::string path_;

@@ -157,10 +157,12 @@ struct FileBytesRead {
     std::uint64_t Size = 0;
     std::uint64_t Hash = 0;
     std::shared_ptr<const std::string> Bytes;  // kept by a load that keeps the layout
+    bool ReadInParts = false;  // lines read by other readings of the file, which hashed none of them
 
     static FileBytesRead Of(DataFileReader& reader)
     {
-        FileBytesRead read{reader.LineNumber() - 1, reader.BytesRead(), reader.Hash(), reader.Bytes()};
+        FileBytesRead read{reader.LineNumber() - 1, reader.BytesRead(), reader.Hash(), reader.Bytes(),
+                           reader.JumpedOver()};
         reader.Close();
         return read;
     }
@@ -176,7 +178,15 @@ void keepFileRead(AppContext& ctx, const std::string& name, const std::string& d
     source.Bytes = read.Bytes;
     source.Size = read.Size;
     source.Hash = read.Hash;
-    const DiskRecord record = RecordOfRead(stamp, read.Size, read.Hash);
+    DiskRecord record = RecordOfRead(stamp, read.Size, read.Hash);
+    // The hash of a file read in parts is of its bytes as one more reading found them. Should
+    // the file have changed while it was read, the parts may hold bytes of either version:
+    // the record then matches neither, as that of a file read line by line would not.
+    if (read.ReadInParts) {
+        const FileSystem::Stamp now = ctx.FS.StatFile(dataPath);
+        if (now.Size != stamp.Size || now.ModifiedNs != stamp.ModifiedNs)
+            record.Hash = ~record.Hash;
+    }
     for (std::size_t n = firstNode; n < ctx.Files.Count(); ++n) {
         const clsStructure& node = *ctx.Files[n];
         source.Nodes.push_back(&node);

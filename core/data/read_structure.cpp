@@ -270,12 +270,14 @@ public:
 private:
     // Reads the elements of block B through its body up to the list's end.
     NodePtr readElements(NodePtr B, clsFileEmu& body, ListState& list);
-    // Starts reading the rest of a long top-level list away, where it is worth it.
-    void startPart(const clsStructure& B, const clsFileEmu& body, const ListState& list, const BlockPlan* plan);
+    // Starts reading the rest of a long top-level list away, where it is worth it. Not
+    // inlined, nor keepPart: a definition nested a thousand deep takes a frame of the reader
+    // per level, and these need a large one only at the top.
+    [[gnu::noinline]] void startPart(const clsStructure& B, const clsFileEmu& body, const ListState& list, const BlockPlan* plan);
     // Takes the elements a part read into B, as if this reading had read them; false when
     // the part holds what this reading would not have read so (the list's limit reached on
     // the way), and nothing was taken.
-    bool keepPart(clsStructure& B, ListPart& part, const ListState& list);
+    [[gnu::noinline]] bool keepPart(clsStructure& B, ListPart& part, const ListState& list);
     // The step of the body line the parser holds (read at lineNumber).
     PlanStep stepOfParsedLine(bool firstBodyLine, std::int32_t lineNumber) const;
     // The body's plan, made on first use; null for a body that must be walked per element.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <set>
 #include <sstream>
 #include <tuple>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "data/problem_sink.h"
 #include "load_helpers.h"
 #include "messages.h"
+#include "saving/disk_record.h"
+#include "saving/file_system.h"
 #include "text/vb_error.h"
 
 using namespace quelmar;
@@ -232,6 +235,50 @@ TEST_P(ReadAhead, InPartsGivesWhatALoadOnOneThreadGives)
     // read so, were not kept; the others were.
     if (GetParam().partsKept >= 0) {
         EXPECT_EQ(partsKept > 0, GetParam().partsKept == 1) << partsKept;
+    }
+}
+
+// Sees every data file change once it has been looked at before: as if another program
+// wrote it while the load read it.
+class ChangingFileSystem : public FileSystem {
+public:
+    Stamp StatFile(const std::string& path) override
+    {
+        Stamp stamp = FileSystem::StatFile(path);
+        if (seen_.insert(path).second)
+            return stamp;
+        stamp.ModifiedNs += 1000;
+        return stamp;
+    }
+
+private:
+    std::set<std::string> seen_;
+};
+
+// The hash of a file read in parts is of the file as one more reading found it; a file that
+// changed while it was read must not be recorded as that file.
+TEST(ReadInParts, AFileThatChangedWhileItWasReadIsRecordedAsNoneOfItsVersions)
+{
+    for (const bool changes : {false, true}) {
+        SCOPED_TRACE(changes ? "changed meanwhile" : "unchanged");
+        quelmar::test::TempDataSet set;
+        quelmar::test::ScriptedUI ui;
+        ChangingFileSystem changing;
+        FileSystem plain;
+        AppContext ctx(ui, changes ? static_cast<FileSystem&>(changing) : plain);
+        ctx.ProgramDir = set.ProgramDir;
+        ctx.DataPath = set.DataDir;
+        ctx.ReadInPartsFrom = 300;
+        const std::string data = creatures(300);
+        set.Program("creatures.cfg", kCreatures);
+        set.Data("creatures.dat", data);
+        set.Program("files.cfg", "creatures\r\nend_of_file;\r\n");
+        EXPECT_FALSE(LoadAllFiles(ctx));
+        ASSERT_GT(ctx.ListPartsKept, 0);
+        ASSERT_EQ(ctx.DiskRecords.size(), 1u);
+        const DiskRecord& record = ctx.DiskRecords.begin()->second;
+        EXPECT_EQ(record.Size, data.size());
+        EXPECT_EQ(record.Hash == HashBytes(data.data(), data.size()), !changes);
     }
 }
 
