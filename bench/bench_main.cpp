@@ -390,10 +390,11 @@ Result measure(const std::string& self, long long lines, const std::string& root
             [&] { checked.reset(); }, Timer::Wall);
         checked.reset();
     }
-    // The full check (check-all) loads the set itself, checks every line and every link.
+    // The full check (check-all) loads the set itself, checks every line and every link; a
+    // load, it is timed as often as the loads it is set against.
     bench::FullCheckRunPtr full;
     r.FullCheck = bestOf(
-        repeat,
+        loadRuns,
         [&] {
             full = bench::RunFullCheckToNowhere(programDir, dataDir);
             r.FullCheckProblems = bench::ProblemsOf(*full);
@@ -823,7 +824,7 @@ int main(int argc, char** argv)
 
     std::cout << "Machine: " << sysconf(_SC_NPROCESSORS_ONLN) << " processors (nproc), "
               << firstLineOf("/proc/cpuinfo", "model name") << "; best of " << repeat
-              << " runs (of three times as many for the raw scan and the loads); wall clock for the raw scan, the loads,"
+              << " runs (of three times as many for the raw scan, the loads and the full check); wall clock for the raw scan, the loads,"
                  " the link check, the full check, the save and the writes, processor time of the thread for the rest\n\n";
     printTable(sizes, results);
     return clean ? 0 : 1;

@@ -169,9 +169,25 @@ private:
             return true;
         const std::string_view id = field.Value;
         const std::uint32_t found = idsOf(f).Find(id);
-        if (found == 0)
-            return id != std::string_view("-1");
-        return (found & 1) != 0;
+        const bool broken = found == 0 ? id != std::string_view("-1") : (found & 1) != 0;
+        if (broken && finding_)
+            readyIndexOf(f, id);
+        return broken;
+    }
+
+    // The text of a broken link is made through the context's link index, which knows the
+    // elements of the link's file once it has been asked for one: asked here, on a thread of
+    // the search, rather than when the walk makes its first text into that file.
+    void readyIndexOf(int f, std::string_view id)
+    {
+        const std::size_t at = static_cast<std::size_t>(f - 1);
+        if (at >= indexReady_.size())
+            indexReady_.resize(ctx_.Files.Count(), false);
+        if (indexReady_[at])
+            return;
+        indexReady_[at] = true;
+        const std::lock_guard<std::mutex> hold(*finding_);
+        LinkIndex::Of(ctx_).FindElement(ctx_, f, id);
     }
 
     // Whether the field's type is one that may link ("mch", "par"), by its definition's
@@ -232,6 +248,7 @@ private:
     MeaningCache meanings_;  // ends where BrokenLinkText field by field would leave the tokenizer
     std::mutex* finding_ = nullptr;
     SharedIds* shared_ = nullptr;
+    std::vector<bool> indexReady_;  // by file position - 1
     std::unordered_map<std::string, int, TextHash, std::equal_to<>> files_;  // link target -> file position
     std::vector<std::pair<std::string, int>> recent_;  // the first few of files_
     std::vector<std::unique_ptr<IdTable>> ids_;  // by file position - 1
