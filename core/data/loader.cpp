@@ -539,9 +539,6 @@ bool LoadAllFiles(AppContext& ctx)
     ctx.History->Clear();
     // With no tree left anywhere, the new one is laid out as in a fresh program.
     SmallBlocks::StartAfreshIfUnused();
-    // Before the load's first thread: what its threads free stays for the next to use.
-    static std::once_flag heapShared;
-    std::call_once(heapShared, platform::ShareHeapAmongThreads);
     ++ctx.LoadGeneration;
     ctx.ReadFailures = 0;
     ctx.FilesReadAhead = 0;

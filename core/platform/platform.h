@@ -126,10 +126,5 @@ void SleepMilliseconds(int ms);
 // system's work of handing out ten thousand small pages. Only a hint; nothing changes where
 // the system has no such pages.
 void AdviseLargePages(void* data, std::size_t size) noexcept;
-// Asks the heap to serve every thread from one pool where it keeps one per thread: the
-// load's threads each free a reading buffer of a few hundred kilobytes, which a pool of
-// their own would keep for good. Their many small blocks come from pools of the program's
-// own. Only a hint; nothing changes where the heap has no such pools.
-void ShareHeapAmongThreads() noexcept;
 
 } // namespace quelmar::platform

@@ -9,9 +9,6 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -358,13 +355,6 @@ int OpenForRewrite(const std::string& path, std::string& reason)
 }
 
 void SleepMilliseconds(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-void ShareHeapAmongThreads() noexcept
-{
-#ifdef M_ARENA_MAX
-    ::mallopt(M_ARENA_MAX, 1);
-#endif
-}
 
 void AdviseLargePages(void* data, std::size_t size) noexcept
 {

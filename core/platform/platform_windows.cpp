@@ -406,8 +406,6 @@ void SleepMilliseconds(int ms) { ::Sleep(static_cast<DWORD>(ms)); }
 // Large pages need a privilege an ordinary user does not hold.
 void AdviseLargePages(void*, std::size_t) noexcept {}
 
-void ShareHeapAmongThreads() noexcept {}
-
 } // namespace quelmar::platform
 
 #endif
