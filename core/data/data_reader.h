@@ -22,7 +22,7 @@ namespace quelmar {
 class DataFileReader {
 public:
     // The size of one read from the file.
-    static constexpr std::size_t kChunkSize = std::size_t(1) << 18;
+    static constexpr std::size_t kChunkSize = std::size_t(1) << 16;
 
     DataFileReader();
     DataFileReader(const DataFileReader&) = delete;
