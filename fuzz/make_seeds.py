@@ -92,7 +92,7 @@ def write(target, name, data):
 
 
 for name, (definition, data) in SETS.items():
-    for target in ("load", "page", "save_reload"):
+    for target in ("load", "page", "save_reload", "read_in_parts"):
         write(target, name, definition + SEP + data)
     write("navigate", name, definition + SEP + data + URLS)
 write("parse_line", "lines", "\n".join(PARSE_LINES).encode("latin-1"))

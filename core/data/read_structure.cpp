@@ -439,6 +439,14 @@ std::shared_ptr<const BlockPlan> BlockReader::planOf(clsFileEmu& body)
     plan->usesVariables = usesVariables;
     // Taken first: should the clock move on during the walk, the plan is made again.
     plan->varsVersion = usesVariables ? p.VarsVersion() : 0;
+    // The walk only plans: the tokenizer is left on the line it held, as the reading of the
+    // elements, which parses their lines when asked for them, would leave it. A block with
+    // no element then leaves it on its header, whether its plan was made now or before.
+    struct Keeping {
+        modParser& p;
+        modParser::SavedLine saved;
+        ~Keeping() { p.RestoreLine(std::move(saved)); }
+    } keeping{p, p.SaveLine()};
     try {
         body.SetAktLine(1);
         while (!body.AtEndOfStream()) {

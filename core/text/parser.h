@@ -92,6 +92,17 @@ public:
     // Goes on from where `other` stopped: its last line, its variables and their version, as
     // if this tokenizer had read what `other` read (a data file read on another thread).
     void ContinueFrom(const modParser& other);
+    // The last line, to put back where lines were tokenized only to look at them.
+    struct SavedLine {
+        std::shared_ptr<const ParsedLine> Line;
+        bool CommandCleared = false;
+    };
+    SavedLine SaveLine() const { return {line_, commandCleared_}; }
+    void RestoreLine(SavedLine saved)
+    {
+        line_ = std::move(saved.Line);
+        commandCleared_ = saved.CommandCleared;
+    }
     // Takes `other`'s last line only: it read lines that use no variable and set none.
     void TakeLineFrom(const modParser& other)
     {
