@@ -90,6 +90,27 @@ TEST(Reader, ListaReadsExactlyItsCountAndReadOneIsCaseSensitive)
     EXPECT_EQ(t.File(1).SubStructs.Count(), 0u);
 }
 
+// Making a block's plan reads its definition lines only to look at them: the tokenizer is
+// left where the reading of the elements leaves it (a load reads a field's line through the
+// plan without the tokenizer), whether the plan was made by this block or by one before it.
+TEST(Reader, MakingAPlanLeavesTheTokenizerWhereTheElementsLeaveIt)
+{
+    const std::string def = CrLf({"h t.dat end=stop", "str name is_name", "int n",
+                                  "begin_struct counted special=lista,no_start_line", "int c", "end_struct",
+                                  "end_struct"},
+                                 false);
+    for (const auto& [data, last] : std::vector<std::pair<std::string, std::string>>{
+             {CrLf({"Alpha;", "0;//n", "stop"}), "begin_struct counted special=lista,no_start_line"},
+             {CrLf({"Alpha;", "1;//n", "7;", "stop"}), "begin_struct counted special=lista,no_start_line"},
+             {CrLf({"Alpha;", "1;//n", "7;", "Beta;", "0;//n", "stop"}),
+              "begin_struct counted special=lista,no_start_line"}}) {
+        LoadedSet s;
+        s.Load("t", def, data);
+        EXPECT_TRUE(s.UI.Messages.empty());
+        EXPECT_EQ(s.Ctx.Parser.LineText(), last) << data;
+    }
+}
+
 TEST(Reader, SkipLineAnyCaseAndNonFieldLinesUseUpDataLines)
 {
     LoadedSet s;
