@@ -59,7 +59,6 @@ std::size_t lineEnd(const char* data, std::size_t size, std::size_t from)
 
 } // namespace
 
-
 bool DataFileReader::Open(const std::string& path, bool keepBytes)
 {
     Close();

@@ -134,38 +134,22 @@ public:
         path_ = path;
         fileNode_ = node.Name;
         level_ = 0;
-        if (found_)
-            walkFound(f, node);
-        else
+        if (!found_) {
             walk(node);
+            return;
+        }
+        links_.WalkFound(
+            f, node, level_,
+            [&](const clsStructure& N) {
+                id_ = N.id();
+                ctx_.Splash.lblCounter.assign(msg::IdLabel).append(N.id().view());
+                ctx_.SplashRepaint();
+            },
+            [&](const clsStructure& N, std::size_t i) { report(N, i); });
     }
     void FindAhead() { found_ = links_.FindAhead(); }
 
 private:
-    // The walk over a file whose broken links were found ahead: every element is gone
-    // through, only the fields found broken are asked about.
-    void walkFound(std::size_t f, const clsStructure& file)
-    {
-        LevelGuard level(level_);
-        reportUpTo(f, LinkChecker::kFileNode);
-        for (std::size_t e = 0; e < file.SubStructs.Count(); ++e) {
-            const clsStructure& N = *file.SubStructs[e];
-            LevelGuard inner(level_);
-            if (level_ == 2) {
-                id_ = N.id();
-                ctx_.Splash.lblCounter.assign(msg::IdLabel).append(N.id().view());
-                ctx_.SplashRepaint();
-            }
-            reportUpTo(f, e);
-        }
-    }
-    void reportUpTo(std::size_t f, std::size_t top)
-    {
-        const std::vector<LinkChecker::AheadLink>& found = *found_;
-        for (; next_ < found.size() && found[next_].File == f && found[next_].Top == top; ++next_)
-            report(*found[next_].Node, found[next_].Field);
-    }
-
     void walk(const clsStructure& N)
     {
         LevelGuard level(level_);
@@ -201,8 +185,7 @@ private:
     AppContext& ctx_;
     Collector& out_;
     LinkChecker links_;
-    const std::vector<LinkChecker::AheadLink>* found_ = nullptr;
-    std::size_t next_ = 0;
+    bool found_ = false;  // the broken links found ahead
     SharedText file_, path_, fileNode_, id_;
     int level_ = 0;
 };

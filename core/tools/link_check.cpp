@@ -214,14 +214,10 @@ private:
             std::string datName;
             datName.reserve(target.size() + 4);
             datName.append(target).append(".dat");
-            int f;
-            if (finding_) {
-                const std::lock_guard<std::mutex> hold(*finding_);
-                f = LinkIndex::Of(ctx_).FindFile(ctx_, datName);
-            } else {
-                f = LinkIndex::Of(ctx_).FindFile(ctx_, datName);
-            }
-            hit = files_.emplace(std::string(target), f).first;
+            std::unique_lock<std::mutex> hold;
+            if (finding_)
+                hold = std::unique_lock<std::mutex>(*finding_);
+            hit = files_.emplace(std::string(target), LinkIndex::Of(ctx_).FindFile(ctx_, datName)).first;
         }
         if (recent_.size() < 8)
             recent_.emplace_back(hit->first, hit->second);
@@ -273,7 +269,8 @@ struct LinkChecker::Ahead {
     };
 
     std::vector<AheadLink> Broken;  // of all files, in the walk's order
-    std::size_t Next = 0;
+    std::size_t Next = 0;    // the next BrokenText should ask of
+    std::size_t Walked = 0;  // the next WalkFound comes to
     // The line a walk over everything leaves the tokenizer on; null: BrokenLinkText's.
     const std::string* LastLine = nullptr;
 
@@ -396,14 +393,34 @@ LinkChecker::~LinkChecker()
     }
 }
 
-const std::vector<LinkChecker::AheadLink>* LinkChecker::FindAhead()
+bool LinkChecker::FindAhead()
 {
     if (!ctx_.FindLinksAhead)
-        return nullptr;
+        return false;
     auto ahead = std::make_unique<Ahead>();
     if (ahead->Find(ctx_))
         ahead_ = std::move(ahead);
-    return ahead_ ? &ahead_->Broken : nullptr;
+    return ahead_ != nullptr;
+}
+
+void LinkChecker::WalkFound(std::size_t f, const clsStructure& file, int& level,
+                            const std::function<void(const clsStructure&)>& atElement,
+                            const std::function<void(const clsStructure&, std::size_t)>& atLink)
+{
+    Ahead& a = *ahead_;
+    auto linksUpTo = [&](std::size_t top) {
+        for (; a.Walked < a.Broken.size() && a.Broken[a.Walked].File == f && a.Broken[a.Walked].Top == top;
+             ++a.Walked)
+            atLink(*a.Broken[a.Walked].Node, a.Broken[a.Walked].Field);
+    };
+    LevelGuard outer(level);
+    linksUpTo(kFileNode);
+    for (std::size_t e = 0; e < file.SubStructs.Count(); ++e) {
+        LevelGuard inner(level);
+        if (level == 2)
+            atElement(*file.SubStructs[e]);
+        linksUpTo(e);
+    }
 }
 
 std::optional<std::string> LinkChecker::BrokenText(const clsStructure& N, std::size_t zeroBased)
@@ -442,38 +459,6 @@ void checkLinksIn(AppContext& ctx, LinkChecker& links, const clsStructure& N, co
         checkLinksIn(ctx, links, *sub, F, reported);
 }
 
-// The walk of checkLinksIn over file node `file` (position f - 1 in Files) when its broken
-// links were found ahead: every element of the file is gone through as the walk goes through
-// it, and only the fields found broken are asked about.
-void checkFoundLinksIn(AppContext& ctx, LinkChecker& links, const std::vector<LinkChecker::AheadLink>& found,
-                       std::size_t& next, std::size_t f, const clsStructure& file, const std::string& F,
-                       int& reported)
-{
-    auto reportUpTo = [&](std::size_t top) {
-        for (; next < found.size() && found[next].File == f && found[next].Top == top; ++next) {
-            const clsStructure& N = *found[next].Node;
-            const std::size_t i = found[next].Field;
-            const auto R = links.BrokenText(N, i);
-            if (!R)
-                continue;
-            ++reported;
-            ctx.MsgBox(F + msg::CrLf + ctx.LinkCheckCurrentId + msg::CrLf + N.Entries[i].Name() + msg::CrLf + *R);
-        }
-    };
-    LevelGuard level(ctx.LinkCheckLevel);
-    reportUpTo(LinkChecker::kFileNode);
-    for (std::size_t e = 0; e < file.SubStructs.Count(); ++e) {
-        const clsStructure& element = *file.SubStructs[e];
-        LevelGuard inner(ctx.LinkCheckLevel);
-        if (ctx.LinkCheckLevel == 2) {
-            ctx.LinkCheckCurrentId.assign(element.id().view());
-            ctx.Splash.lblCounter.assign(msg::IdLabel).append(element.id().view());
-            ctx.SplashRepaint();
-        }
-        reportUpTo(e);
-    }
-}
-
 } // namespace
 
 std::optional<std::string> BrokenLinkText(AppContext& ctx, const clsStructure& N, int I)
@@ -506,16 +491,31 @@ int menCheckLinks(AppContext& ctx)
     int reported = 0;
     {
         LinkChecker links(ctx);
-        const std::vector<LinkChecker::AheadLink>* found = links.FindAhead();
-        std::size_t next = 0;
+        const bool found = links.FindAhead();
         for (std::size_t f = 0; f < ctx.Files.Count(); ++f) {
             const clsStructure& file = *ctx.Files[f];
             ctx.Splash.lblAktFile = file.Name;
             ctx.SplashRepaint();
-            if (found)
-                checkFoundLinksIn(ctx, links, *found, next, f, file, file.Name.str(), reported);
-            else
+            if (!found) {
                 checkLinksIn(ctx, links, file, file.Name.str(), reported);
+                continue;
+            }
+            const std::string F = file.Name.str();
+            links.WalkFound(
+                f, file, ctx.LinkCheckLevel,
+                [&](const clsStructure& element) {
+                    ctx.LinkCheckCurrentId.assign(element.id().view());
+                    ctx.Splash.lblCounter.assign(msg::IdLabel).append(element.id().view());
+                    ctx.SplashRepaint();
+                },
+                [&](const clsStructure& N, std::size_t i) {
+                    const auto R = links.BrokenText(N, i);
+                    if (!R)
+                        return;
+                    ++reported;
+                    ctx.MsgBox(F + msg::CrLf + ctx.LinkCheckCurrentId + msg::CrLf + N.Entries[i].Name() + msg::CrLf +
+                               *R);
+                });
         }
     }
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "data/structure.h"
 
@@ -35,6 +35,20 @@ public:
 
     // BrokenLinkText(ctx, N, zeroBased + 1).
     std::optional<std::string> BrokenText(const clsStructure& N, std::size_t zeroBased);
+    // For a walk over every file in their order: finds the broken links of all files first,
+    // on threads of their own; the walk then goes through them with WalkFound, asking
+    // BrokenText of those fields only. False when they were not found so: the walk then asks
+    // of every field.
+    bool FindAhead();
+    // The walk over file node `file` (position f + 1 of Files) after FindAhead found its
+    // broken links: goes through its elements in order, `level` raised as a walk of the
+    // whole tree raises it, calls atElement for each element at level 2, and atLink for each
+    // link found, those of the file node's own fields first. atLink asks BrokenText.
+    void WalkFound(std::size_t f, const clsStructure& file, int& level,
+                   const std::function<void(const clsStructure&)>& atElement,
+                   const std::function<void(const clsStructure&, std::size_t)>& atLink);
+
+private:
     // A broken link found ahead: field Field of Node, which lies in element Top of the file
     // at position File + 1 (kFileNode: the file node's own field).
     struct AheadLink {
@@ -44,13 +58,6 @@ public:
         std::size_t Top;
     };
     static constexpr std::size_t kFileNode = static_cast<std::size_t>(-1);
-    // For a walk over every file in their order: finds the broken links of all files first,
-    // on threads of their own, and gives them in the walk's order; the walk then asks
-    // BrokenText of those fields only, in that order. Null when they were not found so (the
-    // walk then asks of every field).
-    const std::vector<AheadLink>* FindAhead();
-
-private:
     class Lookups;
     struct Ahead;
     AppContext& ctx_;
