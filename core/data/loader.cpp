@@ -451,8 +451,10 @@ private:
             }
             done_.notify_all();
         }
-        // What this thread freed, and the rest of its memory, is for the next to take.
+        // What this thread freed, and the rest of its memory, is for the next to take; what
+        // its heap holds freed goes back to the system.
         SmallBlocks::LeaveThread();
+        platform::GiveBackFreedMemory();
     }
 
     // Waits for the wave's threads. Files of it not yet taken are read here.

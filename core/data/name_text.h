@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -8,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/small_blocks.h"
+#include "data/long_text.h"
 #include "data/text_reading.h"
 #include "data/value_text.h"
 #include "text/shared_text.h"
@@ -16,9 +17,10 @@
 namespace quelmar {
 
 // The name of a node, eight bytes wide. Block nodes and the unnamed elements of a list share
-// one text (a SharedText); a named element's name is its name field's value, its own and
-// most a few bytes: up to seven live in the record itself, a longer one in a block of its
-// own. The text never changes in place, only by assignment.
+// one text (a SharedText); a named element's name is its name field's value, most a few
+// bytes: up to seven live in the record itself, a longer one in a LongText, the same block
+// as the field's value when it is made from that. The text never changes in place, only by
+// assignment.
 class NameText : public TextReading<NameText> {
 public:
     static constexpr std::size_t kInline = 7;
@@ -29,7 +31,13 @@ public:
     NameText(std::string_view text) { assign(text); }
     NameText(const std::string& text) { assign(text); }
     NameText(const char* text) { assign(text); }
-    NameText(const ValueText& text) { assign(text.view()); }
+    NameText(const ValueText& text)
+    {
+        if (const LongText* t = text.Long())
+            hold(t);
+        else
+            setInline(text.view());
+    }
     NameText(const NameText& other) { copyFrom(other); }
     NameText(NameText&& other) noexcept
     {
@@ -67,10 +75,8 @@ public:
         switch (form()) {
         case Form::Inline:
             return std::string_view(reinterpret_cast<const char*>(bytes_ + 1), bytes_[0] >> 1);
-        case Form::Own: {
-            const Heap* h = heap();
-            return std::string_view(h->text, h->size);
-        }
+        case Form::Own:
+            return own()->view();
         default:
             return shared().str();
         }
@@ -80,19 +86,13 @@ public:
 
 
 private:
-    // A longer name of its own: its length and bytes in one block.
-    struct Heap {
-        std::uint32_t size;
-        char text[1];
-    };
     enum class Form { Shared, Inline, Own };
     // The first byte tells the forms apart. A SharedText is one pointer to a record of the
     // heap (or null), so its lowest two bits are 0; an inline name sets bit 0 and keeps its
-    // length in the bits above; an own block, whose address is a multiple of 8, is kept
-    // with bit 1 set.
+    // length in the bits above; a LongText, whose address is a multiple of 4, is kept with
+    // bit 1 set.
     static_assert(std::endian::native == std::endian::little, "the forms' tag is the pointer's low byte");
     static_assert(sizeof(SharedText) == 8 && alignof(SharedText) <= 8);
-    static_assert(alignof(Heap) >= 4);
 
     Form form() const noexcept
     {
@@ -101,36 +101,51 @@ private:
         return (bytes_[0] & 2u) ? Form::Own : Form::Shared;
     }
     const SharedText& shared() const noexcept { return *std::launder(reinterpret_cast<const SharedText*>(bytes_)); }
-    static constexpr std::size_t blockBytes(std::size_t size) noexcept { return offsetof(Heap, text) + size; }
-    const Heap* heap() const noexcept
+    const LongText* own() const noexcept
     {
         std::uintptr_t bits;
         std::memcpy(&bits, bytes_, sizeof bits);
-        return reinterpret_cast<const Heap*>(bits & ~std::uintptr_t{2});
+        return reinterpret_cast<const LongText*>(bits & ~std::uintptr_t{2});
+    }
+    // Takes over the count of t.
+    void store(const LongText* t) noexcept
+    {
+        const std::uintptr_t bits = reinterpret_cast<std::uintptr_t>(t) | 2u;
+        std::memcpy(bytes_, &bits, sizeof bits);
+    }
+    // Holds t, counted once more.
+    void hold(const LongText* t) noexcept
+    {
+        LongText::Retain(t);
+        store(t);
+    }
+    // A text of at most kInline bytes.
+    void setInline(std::string_view text) noexcept
+    {
+        std::memset(bytes_, 0, sizeof bytes_);
+        bytes_[0] = static_cast<unsigned char>((text.size() << 1) | 1u);
+        if (!text.empty())
+            std::memcpy(bytes_ + 1, text.data(), std::min(text.size(), kInline));
     }
     void assign(std::string_view text)
     {
-        std::memset(bytes_, 0, sizeof bytes_);
-        if (text.size() <= kInline) {
-            bytes_[0] = static_cast<unsigned char>((text.size() << 1) | 1u);
-            if (!text.empty())
-                std::memcpy(bytes_ + 1, text.data(), text.size());
-            return;
-        }
-        if (text.size() > UINT32_MAX - sizeof(Heap))
-            throw std::bad_alloc();
-        auto* h = static_cast<Heap*>(SmallBlocks::Take(blockBytes(text.size())));
-        h->size = static_cast<std::uint32_t>(text.size());
-        std::memcpy(h->text, text.data(), text.size());
-        const std::uintptr_t bits = reinterpret_cast<std::uintptr_t>(h) | 2u;
-        std::memcpy(bytes_, &bits, sizeof bits);
+        if (text.size() <= kInline)
+            setInline(text);
+        else
+            store(LongText::Make(text));
     }
     void copyFrom(const NameText& other)
     {
-        if (other.form() == Form::Shared)
+        switch (other.form()) {
+        case Form::Shared:
             ::new (static_cast<void*>(bytes_)) SharedText(other.shared());
-        else
-            assign(other.view());
+            break;
+        case Form::Own:
+            hold(other.own());
+            break;
+        default:
+            std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+        }
     }
     void release() noexcept
     {
@@ -138,7 +153,7 @@ private:
         case Form::Inline:
             break;
         case Form::Own:
-            SmallBlocks::Give(const_cast<Heap*>(heap()), blockBytes(heap()->size));
+            LongText::Release(own());
             break;
         default:
             std::launder(reinterpret_cast<SharedText*>(bytes_))->~SharedText();

@@ -16,6 +16,7 @@
 #include "data/small_blocks.h"
 #include "data/data_reader.h"
 #include "data/syntax_report.h"
+#include "data/text_pool.h"
 #include "messages.h"
 #include "platform/platform.h"
 #include "text/numeric.h"
@@ -247,16 +248,20 @@ std::uint64_t likelyElementStart(const std::string& path, std::uint64_t near, st
 
 // ReadStructure with the definition records read so far in this file; `nested`: the step
 // of the definition line that reads a nested block, whose markers the node takes.
+// What the blocks read from one file (or one part of it) share: the definition records of
+// the nested block nodes and elements read so far, to share with the next read through the
+// same definitions, and the long values met so far.
+struct FileReading {
+    std::vector<BlockDefRef> Defs;
+    TextPool Texts;
+};
+
 NodePtr readStructure(AppContext& ctx, const SharedText& header, int depth, clsFileEmu& body,
-                      const std::string& lastLine, std::vector<BlockDefRef>& defs, const PlanStep* nested);
+                      const std::string& lastLine, FileReading& file, const PlanStep* nested);
 
 class BlockReader {
 public:
-    // defs: the definition records of the nested block nodes and elements read so far in
-    // this file, to share with the next read through the same definitions.
-    BlockReader(AppContext& ctx, int depth, std::vector<BlockDefRef>& defs) : ctx_(ctx), depth_(depth), nestedDefs_(defs)
-    {
-    }
+    BlockReader(AppContext& ctx, int depth, FileReading& file) : ctx_(ctx), depth_(depth), file_(file) {}
 
     NodePtr read(const SharedText& header, clsFileEmu& body, const std::string& lastLine, const PlanStep* nested);
     // Reads a part of a top-level list on a part's own thread.
@@ -305,17 +310,17 @@ private:
     {
         // The one asked for last comes first: the blocks of an element take their records in
         // turn, so the search is short.
-        for (std::size_t k = 0; k < nestedDefs_.size(); ++k)
-            if (*nestedDefs_[k] == def) {
-                std::rotate(nestedDefs_.begin(), nestedDefs_.begin() + static_cast<std::ptrdiff_t>(k),
-                            nestedDefs_.begin() + static_cast<std::ptrdiff_t>(k) + 1);
-                return nestedDefs_.front();
+        for (std::size_t k = 0; k < file_.Defs.size(); ++k)
+            if (*file_.Defs[k] == def) {
+                std::rotate(file_.Defs.begin(), file_.Defs.begin() + static_cast<std::ptrdiff_t>(k),
+                            file_.Defs.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+                return file_.Defs.front();
             }
         BlockDefRef made;
         made.Edit() = std::move(def);
         // A definition file holds few nested definitions; a list of them all is short.
-        if (nestedDefs_.size() < 64)
-            nestedDefs_.push_back(made);
+        if (file_.Defs.size() < 64)
+            file_.Defs.push_back(made);
         return made;
     }
 
@@ -351,7 +356,7 @@ private:
     AppContext& ctx_;
     int depth_;
     std::string_view lastData_;  // of the raw line, or of cleaned_
-    std::vector<BlockDefRef>& nestedDefs_;
+    FileReading& file_;
     std::string cleaned_;
     std::string lastLine_;  // the line a nested block is read after
     std::string usualOrder_;  // the order of the last planned element that needed no keeping
@@ -498,7 +503,7 @@ bool BlockReader::runStep(const PlanStep& S, bool fromPlan, clsStructure& E, cls
             nestedBody = CutBlock(p, body, S.lineNumber);
         ctx_.CurrentBlockName = block_->Name;
         lastLine_.assign(lastData_);
-        NodePtr N = readStructure(ctx_, S.text, depth_ + 1, nestedBody, lastLine_, nestedDefs_, &S);
+        NodePtr N = readStructure(ctx_, S.text, depth_ + 1, nestedBody, lastLine_, file_, &S);
         lastData_ = lastLine_;  // the nested block's reading has moved the reader's window on
         if (!N) {
             N = std::make_unique<clsStructure>();
@@ -529,7 +534,7 @@ bool BlockReader::runStep(const PlanStep& S, bool fromPlan, clsStructure& E, cls
 
     clsStructureEntry F;
     F.Def = S.def;
-    F.Value = StripCommentView(lastData_);
+    F.Value = file_.Texts.Value(StripCommentView(lastData_));
     F.SourceLine = lineRead();
     if (S.isName) {
         E.Name = F.Value;
@@ -883,8 +888,8 @@ void ListPart::run()
                 ~Pointing() { ctx.Reader = nullptr; }
             } pointing{a};
             a.Reader = &reader;
-            std::vector<BlockDefRef> defs;
-            BlockReader r(a, 0, defs);
+            FileReading file;
+            BlockReader r(a, 0, file);
             Block = r.readPart(*this);
             r.parsePending();
             Shown = r.Shown();
@@ -902,17 +907,18 @@ void ListPart::run()
         Ctx.reset();
     }
     SmallBlocks::LeaveThread();
+    platform::GiveBackFreedMemory();
 }
 
 NodePtr readStructure(AppContext& ctx, const SharedText& header, int depth, clsFileEmu& body,
-                      const std::string& lastLine, std::vector<BlockDefRef>& defs, const PlanStep* nested)
+                      const std::string& lastLine, FileReading& file, const PlanStep* nested)
 {
     // Each call handles the failures of its own steps: it shows them and yields no node.
     if (depth == 0) {
         ctx.EmptyElements = 0;
         ctx.Parser.ResetVarGrowth();
     }
-    BlockReader reader(ctx, depth, defs);
+    BlockReader reader(ctx, depth, file);
     try {
         NodePtr node = reader.read(header, body, lastLine, nested);
         reader.parsePending();
@@ -934,8 +940,8 @@ NodePtr readStructure(AppContext& ctx, const SharedText& header, int depth, clsF
 NodePtr ReadStructure(AppContext& ctx, const SharedText& header, int depth, clsFileEmu& body,
                       const std::string& lastLine)
 {
-    std::vector<BlockDefRef> defs;
-    return readStructure(ctx, header, depth, body, lastLine, defs, nullptr);
+    FileReading file;
+    return readStructure(ctx, header, depth, body, lastLine, file, nullptr);
 }
 
 } // namespace quelmar

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/small_blocks.h"
+#include "data/long_text.h"
 #include "data/text_reading.h"
 #include "text/shared_text.h"
 
@@ -17,26 +17,42 @@ namespace quelmar {
 
 // The value of one field: the element's own bytes, as read. A data set holds close to a
 // million of them, most a few bytes long, so the record is eight bytes wide: a value of up
-// to seven bytes lives in it, a longer one in a block of its own. Copies are deep; the text
-// never changes in place, only by assignment.
+// to seven bytes lives in it, a longer one in a LongText, which copies share (the text never
+// changes in place, only by assignment).
 class ValueText : public TextReading<ValueText> {
 public:
     static constexpr std::size_t kInline = 7;
 
     ValueText() noexcept { setInline(std::string_view()); }
     explicit ValueText(std::string_view text) { assign(text); }
-    ValueText(const ValueText& other) { assign(other.view()); }
+    ValueText(const ValueText& other) noexcept
+    {
+        std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+        if (const LongText* t = Long())
+            LongText::Retain(t);
+    }
     ValueText(ValueText&& other) noexcept
     {
         std::memcpy(bytes_, other.bytes_, sizeof bytes_);
         other.setInline(std::string_view());
     }
     ~ValueText() { release(); }
-
-    ValueText& operator=(const ValueText& other)
+    // A value holding `text`'s block, which it shares.
+    static ValueText Holding(const LongText& text) noexcept
     {
-        if (this != &other)
-            *this = other.view();
+        LongText::Retain(&text);
+        ValueText v;
+        const LongText* t = &text;
+        std::memcpy(v.bytes_, &t, sizeof t);
+        return v;
+    }
+
+    ValueText& operator=(const ValueText& other) noexcept
+    {
+        if (this != &other) {
+            ValueText copy(other);
+            *this = std::move(copy);
+        }
         return *this;
     }
     ValueText& operator=(ValueText&& other) noexcept
@@ -61,29 +77,24 @@ public:
     {
         if (isInline())
             return std::string_view(reinterpret_cast<const char*>(bytes_ + 1), bytes_[0] >> 1);
-        const Heap* h = heap();
-        return std::string_view(h->text, h->size);
+        return Long()->view();
+    }
+    // The block of a value longer than kInline; null for one held in the record.
+    const LongText* Long() const noexcept
+    {
+        if (isInline())
+            return nullptr;
+        const LongText* t;
+        std::memcpy(&t, bytes_, sizeof t);
+        return t;
     }
 
 private:
-    // A longer value: its length and bytes (with a closing NUL) in one block.
-    struct Heap {
-        std::uint32_t size;
-        char text[1];
-    };
     // The first byte tells the two forms apart: a block's address is even, so its lowest
     // bit is 0; an inline value sets that bit and keeps its length in the bits above.
     static_assert(std::endian::native == std::endian::little, "the inline form's tag is the pointer's low byte");
-    static_assert(alignof(Heap) >= 2);
 
-    static constexpr std::size_t blockBytes(std::size_t size) noexcept { return offsetof(Heap, text) + size + 1; }
     bool isInline() const noexcept { return (bytes_[0] & 1u) != 0; }
-    const Heap* heap() const noexcept
-    {
-        const Heap* h;
-        std::memcpy(&h, bytes_, sizeof h);
-        return h;
-    }
     void setInline(std::string_view text) noexcept
     {
         std::memset(bytes_, 0, sizeof bytes_);
@@ -97,18 +108,13 @@ private:
             setInline(text);
             return;
         }
-        if (text.size() > UINT32_MAX - sizeof(Heap))
-            throw std::bad_alloc();
-        auto* h = static_cast<Heap*>(SmallBlocks::Take(blockBytes(text.size())));
-        h->size = static_cast<std::uint32_t>(text.size());
-        std::memcpy(h->text, text.data(), text.size());
-        h->text[text.size()] = '\0';
-        std::memcpy(bytes_, &h, sizeof h);
+        const LongText* t = LongText::Make(text);
+        std::memcpy(bytes_, &t, sizeof t);
     }
     void release() noexcept
     {
-        if (!isInline())
-            SmallBlocks::Give(const_cast<Heap*>(heap()), blockBytes(heap()->size));
+        if (const LongText* t = Long())
+            LongText::Release(t);
     }
 
     unsigned char bytes_[8];

@@ -127,4 +127,9 @@ void SleepMilliseconds(int ms);
 // the system has no such pages.
 void AdviseLargePages(void* data, std::size_t size) noexcept;
 
+// Hands the pages of memory the calling thread's heap holds freed back to the system. A
+// thread that reads a file frees its buffers at its end; a heap of its own would keep
+// them, resident, for the rest of the load, beside the tree that is still growing.
+void GiveBackFreedMemory() noexcept;
+
 } // namespace quelmar::platform

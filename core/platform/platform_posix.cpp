@@ -9,6 +9,9 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -370,6 +373,13 @@ void AdviseLargePages(void* data, std::size_t size) noexcept
 #else
     (void)data;
     (void)size;
+#endif
+}
+
+void GiveBackFreedMemory() noexcept
+{
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
 #endif
 }
 

@@ -406,6 +406,9 @@ void SleepMilliseconds(int ms) { ::Sleep(static_cast<DWORD>(ms)); }
 // Large pages need a privilege an ordinary user does not hold.
 void AdviseLargePages(void*, std::size_t) noexcept {}
 
+// The system's heap gives back whole free ranges by itself.
+void GiveBackFreedMemory() noexcept {}
+
 } // namespace quelmar::platform
 
 #endif

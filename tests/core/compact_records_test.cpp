@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "data/structure.h"
+#include "data/text_pool.h"
 
 using namespace quelmar;
 
@@ -74,6 +78,101 @@ TEST(FieldDefs, EqualDefinitionsShareOneNumberAndASetterChangesOnlyItsPart)
     EXPECT_FALSE(FieldDefs::At(n).IsId);
     F.SetIsId(false);
     EXPECT_EQ(F.Def, n);
+}
+
+TEST(LongTexts, CopiesAndTheNameMadeFromAValueShareOneBlockThatOutlivesAnyOfThem)
+{
+    ValueText* v = new ValueText("Qulyath the Grim");
+    const LongText* block = v->Long();
+    ASSERT_NE(block, nullptr);
+    ValueText copy(*v);
+    NameText name(*v);
+    ValueText assigned;
+    assigned = copy;
+    EXPECT_EQ(copy.Long(), block);
+    EXPECT_EQ(assigned.Long(), block);
+    EXPECT_EQ(name.view().data(), v->view().data());
+    EXPECT_EQ(block->Holders(), 4u);
+    NameText nameCopy(name);
+    EXPECT_EQ(nameCopy.view().data(), v->view().data());
+    EXPECT_EQ(block->Holders(), 5u);
+
+    delete v;  // the first holder goes first
+    copy = "short";
+    EXPECT_EQ(copy.Long(), nullptr);
+    EXPECT_EQ(block->Holders(), 3u);
+    EXPECT_EQ(name.view(), "Qulyath the Grim");
+    EXPECT_EQ(assigned.view(), "Qulyath the Grim");
+    EXPECT_EQ(nameCopy.view(), "Qulyath the Grim");
+    // A short value's name is made in the name's own record.
+    NameText shortName{ValueText("1234567")};
+    EXPECT_EQ(shortName.view(), "1234567");
+}
+
+TEST(LongTexts, AValueSharedByManyThreadsIsCopiedAndDroppedOnEach)
+{
+    const ValueText shared("a description every creature has");
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&shared] {
+            for (int i = 0; i < 2000; ++i) {
+                ValueText copy(shared);
+                NameText name(copy);
+                ASSERT_EQ(name.view(), shared.view());
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(shared.Long()->Holders(), 1u);
+}
+
+// Makes `distinct` texts, each met `times` times over in rounds, with a short text after
+// each that no block holds; gives the values made through one pool, which is gone.
+std::vector<ValueText> pooledValues(int distinct, int times, std::vector<std::string>& texts)
+{
+    std::vector<ValueText> values;
+    TextPool pool;
+    for (int round = 0; round < times; ++round)
+        for (int i = 0; i < distinct; ++i) {
+            texts.push_back("description number " + std::to_string(i));
+            values.push_back(pool.Value(texts.back()));
+            texts.push_back(std::to_string(i % 100));
+            values.push_back(pool.Value(texts.back()));
+        }
+    return values;
+}
+
+TEST(TextPool, ATextMetAgainTakesTheBlockOfTheOneBefore)
+{
+    std::vector<std::string> texts;
+    const std::vector<ValueText> values = pooledValues(1000, 3, texts);
+    std::set<const LongText*> blocks;
+    for (std::size_t i = 0; i < values.size(); i += 2) {
+        ASSERT_NE(values[i].Long(), nullptr);
+        EXPECT_EQ(values[i + 1].Long(), nullptr);
+        blocks.insert(values[i].Long());
+    }
+    // A pool may forget a text where too many fall on one place, seldom.
+    EXPECT_GE(blocks.size(), 1000u);
+    EXPECT_LE(blocks.size(), 1050u);
+    EXPECT_NE(values[0].Long(), values[2].Long());
+    for (std::size_t i = 0; i < values.size(); ++i)
+        ASSERT_EQ(values[i].view(), texts[i]) << i;
+
+    // Met right after itself, a text is always found.
+    TextPool pool;
+    const ValueText first = pool.Value("the same description");
+    const ValueText again = pool.Value("the same description");
+    EXPECT_EQ(first.Long(), again.Long());
+    EXPECT_EQ(first.Long()->Holders(), 3u);  // the two values and the pool
+}
+
+TEST(TextPool, MoreTextsThanItRemembersEachKeepTheirOwnBytes)
+{
+    std::vector<std::string> texts;
+    const std::vector<ValueText> values = pooledValues(100000, 2, texts);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        ASSERT_EQ(values[i].view(), texts[i]) << i;
 }
 
 TEST(SmallBlocks, AFreedBlockIsUsedAgainForTheNextOfItsSize)
