@@ -440,11 +440,13 @@ private:
 
     void work()
     {
+        std::uint64_t bytesRead = 0;
         for (;;) {
             const std::size_t i = next_.fetch_add(1);
             if (i >= order_.size() || stop_.load())
                 break;
             order_[i]->read();
+            bytesRead += order_[i]->Bytes;
             {
                 const std::lock_guard<std::mutex> hold(lock_);
                 order_[i]->Done = true;
@@ -452,9 +454,11 @@ private:
             done_.notify_all();
         }
         // What this thread freed, and the rest of its memory, is for the next to take; what
-        // its heap holds freed goes back to the system.
+        // its heap holds freed goes back to the system, where that is worth the time: its
+        // buffers and logs grew with the bytes it read.
         SmallBlocks::LeaveThread();
-        platform::GiveBackFreedMemory();
+        if (bytesRead >= kGiveBackFrom)
+            platform::GiveBackFreedMemory();
     }
 
     // Waits for the wave's threads. Files of it not yet taken are read here.
@@ -480,6 +484,7 @@ private:
     }
 
     static constexpr std::size_t kMostThreads = 8;
+    static constexpr std::uint64_t kGiveBackFrom = 1 << 20;
 
     AppContext& ctx_;
     const std::vector<std::string>& names_;

@@ -68,7 +68,7 @@ bool fillElement(AppContext& ctx, clsFileEmu& L, const std::string& endMarker, c
             NodePtr N = buildSubStructure(ctx, text, nestedBody, depth + 1);
             N->SetBlockStartStr(start);
             N->SetBlockEndStr(end);
-            N->Block().NotDeleteable = true;
+            N->Lines().NotDeleteable = true;
             X.SubStructs.Add(std::move(N));
             order += 'N';
             continue;
@@ -93,10 +93,8 @@ bool fillElement(AppContext& ctx, clsFileEmu& L, const std::string& endMarker, c
                 X.Name = F.Value;
                 D.IsName = true;
             }
-            if (p.HasWord("is_id")) {
-                X.SetId(F.Value);
-                D.IsId = true;
-            }
+            if (p.HasWord("is_id"))
+                D.IsId = true;  // the element's id is this field's value from here on
         } else {
             D.EntryCommand = p.LineTextShared();
             if (cmd == "par")

@@ -510,8 +510,8 @@ bool BlockReader::runStep(const PlanStep& S, bool fromPlan, clsStructure& E, cls
             N->SetBlockStartStr(S.start);
             N->SetBlockEndStr(S.end);
         }
-        N->Block().NotDeleteable = true;
-        N->Block().StartLine = BlockPart::LineOf(startLine);
+        N->Lines().NotDeleteable = true;
+        N->Lines().StartLine = BlockPart::LineOf(startLine);
         E.SubStructs.Add(std::move(N));
         order += 'N';
         if (depth_ == 0) {
@@ -540,8 +540,7 @@ bool BlockReader::runStep(const PlanStep& S, bool fromPlan, clsStructure& E, cls
         E.Name = F.Value;
         named = true;
     }
-    if (S.isId)
-        E.SetId(F.Value);
+    // An id field's value is the element's id from here on: id() reads it from the fields.
     E.Entries.Add(std::move(F));
     return true;
 }
@@ -581,7 +580,7 @@ bool BlockReader::takeDataLine(bool firstBodyLine, const PlanStep* step, const c
         throw DataFileExhausted{};
     lastData_ = CleanLineView(rawLine, cleaned_);
     if (firstBodyLine && !endMarker_.empty() && lastData_.compare(0, endMarker_.size(), endMarker_) == 0) {
-        block_->Block().EndLine = BlockPart::LineOf(lineRead());
+        block_->Lines().EndLine = BlockPart::LineOf(lineRead());
         return false;
     }
     if (step) {
@@ -669,8 +668,8 @@ NodePtr BlockReader::readElements(NodePtr B, clsFileEmu& body, ListState& list)
                 return B;
         }
         if (list.counter == list.limit) {
-            B->Block().StoppedAtLimit = !list.lista && listGoesOn();
-            B->Block().EndNotRead = !endMarker_.empty();
+            B->Lines().StoppedAtLimit = !list.lista && listGoesOn();
+            B->Lines().EndNotRead = !endMarker_.empty();
             return B;
         }
         if (list.counter == INT16_MAX)
@@ -720,7 +719,7 @@ NodePtr BlockReader::readElements(NodePtr B, clsFileEmu& body, ListState& list)
         }
         B->SubStructs.Add(std::move(E));
         if (list.readOne) {
-            B->Block().EndNotRead = !endMarker_.empty();
+            B->Lines().EndNotRead = !endMarker_.empty();
             return B;
         }
     }
@@ -827,7 +826,7 @@ bool BlockReader::keepPart(clsStructure& B, ListPart& part, const ListState& lis
     for (NodePtr& E : rest.SubStructs)
         B.SubStructs.Add(std::move(E));
     rest.SubStructs.Clear();
-    B.Block().EndLine = rest.EndLine();
+    B.Lines().EndLine = rest.EndLine();
     if (ctx_.LoadLog.is_open())
         away.LoadLog.WriteInto(ctx_.LoadLog);
     // The part's tokenizer read the list's last lines.

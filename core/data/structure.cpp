@@ -35,10 +35,34 @@ void KeepReadOrder(clsStructure& E, std::string_view order)
     E.Keep().Order.assign(order);
 }
 
-const BlockPart& clsStructure::none() noexcept
+const BlockLines& clsStructure::none() noexcept
 {
-    static const BlockPart nothing;
+    static const BlockLines nothing;
     return nothing;
+}
+
+const ValueText& clsStructure::idOfFields() const noexcept
+{
+    // An element with two id fields has the id of the later one, as when it was read.
+    for (std::size_t k = Entries.Count(); k-- > 0;)
+        if (Entries[k].IsId())
+            return Entries[k].Value;
+    static const ValueText none;
+    return none;
+}
+
+void clsStructure::SetId(std::string_view text)
+{
+    if (idOfFields().view() == text) {
+        if (hasFullPart() && fullPtr()->OwnId) {
+            fullPtr()->OwnId = 0;
+            fullPtr()->id = ValueText();
+        }
+        return;
+    }
+    BlockPart& part = Block();
+    part.id = text;
+    part.OwnId = 1;
 }
 
 const BlockDef& BlockDefRef::none() noexcept
@@ -92,22 +116,42 @@ clsStructure& clsStructure::operator=(clsStructure&& other) noexcept
 void clsStructure::dropTail() noexcept
 {
     if (hasPart()) {
-        delete partPtr();
+        if (hasFullPart())
+            delete fullPtr();
+        else
+            delete linesPtr();
         ::new (static_cast<void*>(&def_)) BlockDefRef();
     } else {
         def_ = BlockDefRef();
     }
 }
 
-BlockPart& clsStructure::Block()
+BlockLines& clsStructure::Lines()
 {
     if (!hasPart()) {
-        auto* part = new BlockPart;
+        auto* part = new BlockLines;
         part->Def = std::move(def_);
         def_.~BlockDefRef();
-        partBits_ = reinterpret_cast<std::uintptr_t>(part) | 1u;
+        partBits_ = reinterpret_cast<std::uintptr_t>(part) | kHasPart;
     }
-    return *partPtr();
+    return *linesPtr();
+}
+
+BlockPart& clsStructure::Block()
+{
+    if (hasFullPart())
+        return *fullPtr();
+    auto* part = new BlockPart;
+    if (hasPart()) {
+        BlockLines* lines = linesPtr();
+        static_cast<BlockLines&>(*part) = std::move(*lines);
+        delete lines;
+    } else {
+        part->Def = std::move(def_);
+        def_.~BlockDefRef();
+    }
+    partBits_ = reinterpret_cast<std::uintptr_t>(part) | kHasPart | kFullPart;
+    return *part;
 }
 
 std::uint32_t FirstSourceLine(const clsStructure& node)

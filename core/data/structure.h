@@ -270,30 +270,40 @@ private:
 };
 
 // What only some nodes carry besides their definition: a block node's flags and line
-// numbers, an element's id, and the lines kept with any node. Most nodes of a data set are
-// elements without any of it (nested elements have no id), so it lives apart from the node
-// and is made on first use.
-struct BlockPart {
+// numbers, and, in the larger BlockPart, an id that is not its id field's value and the
+// lines kept with any node. Most nodes of a data set are elements without any of it (an
+// element's id is read from its fields), and most block nodes need only the lines, so it
+// lives apart from the node, made on first use, in the smaller form where that serves.
+struct BlockLines {
     BlockDefRef Def;
-    std::unique_ptr<KeptLines> Kept;          // null when the reader kept nothing
-    // Elements: the value of the field that is the id, most of them a few digits.
-    ValueText id;
     // The data lines of a nested block's start line and of the end marker that ended the
     // block; 0 when there was none, when the block was not read from a file, or for a line
     // beyond kLastLine (no file that fits in memory has that many). They share their words
-    // with the flags, which keeps the part at 32 bytes.
-    static constexpr std::uint32_t kLastLine = (1u << 30) - 1;
+    // with the flags, which keeps the part at 16 bytes.
+    static constexpr std::uint32_t kLastLine = (1u << 29) - 1;
     static std::uint32_t LineOf(std::uint32_t line) noexcept { return line <= kLastLine ? line : 0; }
     std::uint32_t StartLine : 31 = 0;
     // A nested block node: its element may not be deleted from the list, only added to.
     std::uint32_t NotDeleteable : 1 = 0;
-    std::uint32_t EndLine : 30 = 0;
+    std::uint32_t EndLine : 29 = 0;
     // The block's list stopped at the reader's limit of elements with data still unread
     // behind it; saving it would drop that data.
     std::uint32_t StoppedAtLimit : 1 = 0;
     // The block was read and ended without meeting its end marker (its count or limit was
     // reached, or read_one): a save writes no marker the next load would not read.
     std::uint32_t EndNotRead : 1 = 0;
+    // BlockPart only: the element's id is BlockPart::id, not the value of its id field.
+    std::uint32_t OwnId : 1 = 0;
+
+    static void* operator new(std::size_t size) { return SmallBlocks::Take(size); }
+    static void operator delete(void* part, std::size_t size) noexcept { SmallBlocks::Give(part, size); }
+};
+
+struct BlockPart : BlockLines {
+    std::unique_ptr<KeptLines> Kept;  // null when the reader kept nothing
+    // An element's id where it differs from its id field's value (an element added with
+    // an id of its own); empty unless OwnId.
+    ValueText id;
 
     static void* operator new(std::size_t size) { return SmallBlocks::Take(size); }
     static void operator delete(void* part, std::size_t size) noexcept { SmallBlocks::Give(part, size); }
@@ -326,19 +336,22 @@ struct clsStructure {
     const SharedText& Specials() const noexcept { return def()->Specials; }
     // Null on elements.
     const std::shared_ptr<clsFileEmu>& ScriptBlock() const noexcept { return def()->ScriptBlock; }
-    const KeptLines* Kept() const noexcept { return part().Kept.get(); }
-    KeptLines* Kept() noexcept { return hasPart() ? partPtr()->Kept.get() : nullptr; }
-    bool NotDeleteable() const noexcept { return part().NotDeleteable; }
-    bool StoppedAtLimit() const noexcept { return part().StoppedAtLimit; }
-    bool EndNotRead() const noexcept { return part().EndNotRead; }
-    std::uint32_t StartLine() const noexcept { return part().StartLine; }
-    std::uint32_t EndLine() const noexcept { return part().EndLine; }
-    const ValueText& id() const noexcept { return part().id; }
-    void SetId(std::string_view text)
+    const KeptLines* Kept() const noexcept { return hasFullPart() ? fullPtr()->Kept.get() : nullptr; }
+    KeptLines* Kept() noexcept { return hasFullPart() ? fullPtr()->Kept.get() : nullptr; }
+    bool NotDeleteable() const noexcept { return lines().NotDeleteable; }
+    bool StoppedAtLimit() const noexcept { return lines().StoppedAtLimit; }
+    bool EndNotRead() const noexcept { return lines().EndNotRead; }
+    std::uint32_t StartLine() const noexcept { return lines().StartLine; }
+    std::uint32_t EndLine() const noexcept { return lines().EndLine; }
+    // The value of the element's last field marked as its id, unless SetId gave it another.
+    const ValueText& id() const noexcept
     {
-        if (!text.empty() || hasPart())
-            Block().id = text;
+        if (hasFullPart() && fullPtr()->OwnId)
+            return fullPtr()->id;
+        return idOfFields();
     }
+    // Makes `text` the element's id: held apart only while its fields say otherwise.
+    void SetId(std::string_view text);
 
     void SetBlockStartStr(SharedText text) { defRef().Edit().BlockStartStr = std::move(text); }
     void SetBlockEndStr(SharedText text) { defRef().Edit().BlockEndStr = std::move(text); }
@@ -347,11 +360,13 @@ struct clsStructure {
     void SetScriptBlock(std::shared_ptr<clsFileEmu> script) { defRef().Edit().ScriptBlock = std::move(script); }
 
     // The definition record, to share with nodes read through the same definition.
-    const BlockDefRef& Def() const noexcept { return hasPart() ? partPtr()->Def : def_; }
+    const BlockDefRef& Def() const noexcept { return hasPart() ? linesPtr()->Def : def_; }
     void ShareDef(const BlockDefRef& def) { defRef() = def; }
 
     // Null for a node that carries none of it.
-    const BlockPart* Part() const noexcept { return hasPart() ? partPtr() : nullptr; }
+    const BlockLines* Part() const noexcept { return hasPart() ? linesPtr() : nullptr; }
+    // The node's part, made or made larger where needed.
+    BlockLines& Lines();
     BlockPart& Block();
     KeptLines& Keep()
     {
@@ -372,23 +387,31 @@ struct clsStructure {
     const clsStructure& Sub(long long position) const { return *SubStructs.Item(position); }
 
 private:
-    bool hasPart() const noexcept
+    std::uintptr_t bits() const noexcept
     {
-        std::uintptr_t bits;
-        std::memcpy(&bits, &def_, sizeof bits);
-        return (bits & 1u) != 0;
+        std::uintptr_t b;
+        std::memcpy(&b, &def_, sizeof b);
+        return b;
     }
-    BlockPart* partPtr() const noexcept { return reinterpret_cast<BlockPart*>(partBits_ & ~std::uintptr_t{1}); }
-    BlockDefRef& defRef() noexcept { return hasPart() ? partPtr()->Def : def_; }
+    bool hasPart() const noexcept { return (bits() & kHasPart) != 0; }
+    bool hasFullPart() const noexcept { return (bits() & kFullPart) != 0; }
+    BlockLines* linesPtr() const noexcept { return reinterpret_cast<BlockLines*>(partBits_ & ~kTags); }
+    BlockPart* fullPtr() const noexcept { return static_cast<BlockPart*>(linesPtr()); }
+    BlockDefRef& defRef() noexcept { return hasPart() ? linesPtr()->Def : def_; }
     const BlockDefRef& def() const noexcept { return Def(); }
-    const BlockPart& part() const noexcept { return hasPart() ? *partPtr() : none(); }
-    static const BlockPart& none() noexcept;
+    const BlockLines& lines() const noexcept { return hasPart() ? *linesPtr() : none(); }
+    static const BlockLines& none() noexcept;
+    const ValueText& idOfFields() const noexcept;
     // Leaves the node without a part, holding a null definition reference or none at all.
     void dropTail() noexcept;
 
     // One word: the definition reference of a node without a part (most elements hold
-    // nothing else of their own), or the address of its own BlockPart plus 1, which then
-    // holds the reference. A reference is a pointer to an even address, or null.
+    // nothing else of their own), or the address of its own part, which then holds the
+    // reference, plus kHasPart, plus kFullPart for a BlockPart. A reference is a pointer to
+    // an address of a multiple of 8, or null, and so is a part.
+    static constexpr std::uintptr_t kHasPart = 1;
+    static constexpr std::uintptr_t kFullPart = 2;
+    static constexpr std::uintptr_t kTags = kHasPart | kFullPart;
     union {
         BlockDefRef def_;
         std::uintptr_t partBits_;
@@ -396,7 +419,7 @@ private:
 };
 static_assert(sizeof(BlockDefRef) == sizeof(std::uintptr_t) && alignof(BlockDefRef) <= alignof(std::uintptr_t));
 static_assert(sizeof(clsStructure) == 32, "a data set holds hundreds of thousands of nodes");
-static_assert(alignof(BlockPart) >= 2 && sizeof(BlockPart) == 32);
+static_assert(sizeof(BlockLines) == 16 && sizeof(BlockPart) == 32);
 
 // Keeps `order` (the letters of KeptLines::Order, as an element was read or built) with E
 // when the writer's usual order would not give E's lines back in it.

@@ -142,7 +142,7 @@ public:
             f, node, level_,
             [&](const clsStructure& N) {
                 id_ = N.id();
-                ctx_.Splash.lblCounter.assign(msg::IdLabel).append(N.id().view());
+                ctx_.Splash.lblCounter.assign(msg::IdLabel).append(id_.view());
                 ctx_.SplashRepaint();
             },
             [&](const clsStructure& N, std::size_t i) { report(N, i); });
@@ -156,7 +156,7 @@ private:
         if (level_ == 2) {
             id_ = N.id();
             // In the counter's own storage: no text made per element.
-            ctx_.Splash.lblCounter.assign(msg::IdLabel).append(N.id().view());
+            ctx_.Splash.lblCounter.assign(msg::IdLabel).append(id_.view());
             ctx_.SplashRepaint();
         }
         for (std::size_t i = 0; i < N.Entries.Count(); ++i)
@@ -176,7 +176,7 @@ private:
         p.File = file_;
         p.Path = path_;
         p.Message = *R;
-        p.Element = id_;
+        p.Element = id_.view();
         p.Field = field.Name;
         p.FileNode = fileNode_;
         out_.emit(p);
@@ -186,7 +186,8 @@ private:
     Collector& out_;
     LinkChecker links_;
     bool found_ = false;  // the broken links found ahead
-    SharedText file_, path_, fileNode_, id_;
+    SharedText file_, path_, fileNode_;
+    ValueText id_;  // of the element walked: a copy per element, with no allocation
     int level_ = 0;
 };
 

@@ -442,8 +442,9 @@ void checkLinksIn(AppContext& ctx, LinkChecker& links, const clsStructure& N, co
 {
     LevelGuard level(ctx.LinkCheckLevel);
     if (ctx.LinkCheckLevel == 2) {
-        ctx.LinkCheckCurrentId.assign(N.id().str());
-        ctx.Splash.lblCounter.assign(msg::IdLabel).append(N.id().str());
+        const std::string_view id = N.id().view();  // read from the fields: asked once
+        ctx.LinkCheckCurrentId.assign(id);
+        ctx.Splash.lblCounter.assign(msg::IdLabel).append(id);
         ctx.SplashRepaint();
     }
 
@@ -504,8 +505,9 @@ int menCheckLinks(AppContext& ctx)
             links.WalkFound(
                 f, file, ctx.LinkCheckLevel,
                 [&](const clsStructure& element) {
-                    ctx.LinkCheckCurrentId.assign(element.id().view());
-                    ctx.Splash.lblCounter.assign(msg::IdLabel).append(element.id().view());
+                    const std::string_view id = element.id().view();
+                    ctx.LinkCheckCurrentId.assign(id);
+                    ctx.Splash.lblCounter.assign(msg::IdLabel).append(id);
                     ctx.SplashRepaint();
                 },
                 [&](const clsStructure& N, std::size_t i) {

@@ -22,7 +22,7 @@ inline void Prefetch(const void* p)
 inline void PrefetchAhead(const Collection<NodePtr>& nodes, std::size_t at)
 {
     constexpr std::size_t kNodesAhead = 8;   // nodes asked for this many elements ahead
-    constexpr std::size_t kFieldsAhead = 4;  // and their fields, lists and ids this many
+    constexpr std::size_t kFieldsAhead = 4;  // and their fields (the ids among them) and lists this many
     if (at + kNodesAhead < nodes.Count()) {
         const char* node = reinterpret_cast<const char*>(nodes[at + kNodesAhead].get());
         Prefetch(node);
@@ -30,8 +30,6 @@ inline void PrefetchAhead(const Collection<NodePtr>& nodes, std::size_t at)
     }
     if (at + kFieldsAhead < nodes.Count()) {
         const clsStructure& ahead = *nodes[at + kFieldsAhead];
-        if (const BlockPart* part = ahead.Part())  // the id
-            Prefetch(part);
         Prefetch(ahead.SubStructs.begin());
         if (const char* fields = reinterpret_cast<const char*>(ahead.Entries.begin()))
             for (std::size_t b = 0; b < 8 * sizeof(clsStructureEntry); b += 64)

@@ -66,22 +66,22 @@ std::unique_ptr<clsStructure> CloneElement(const clsStructure& element)
 {
     auto copy = std::make_unique<clsStructure>();
     copy->Name = element.Name;
-    copy->SetId(element.id());
     copy->ShareDef(element.Def());  // never changed in place: shared
-    if (const BlockPart* from = element.Part()) {
+    if (element.Part()) {
+        BlockLines& to = copy->Lines();
+        to.NotDeleteable = element.NotDeleteable();
+        to.StoppedAtLimit = element.StoppedAtLimit();
+        to.EndNotRead = element.EndNotRead();
+    }
+    // The lines the reader kept without a field and the order it read them in go with the
+    // copy, so that a save writes the copy's lines too; as a new element it has no data
+    // lines.
+    if (const KeptLines* kept = element.Kept()) {
         BlockPart& to = copy->Block();
-        to.NotDeleteable = from->NotDeleteable;
-        to.StoppedAtLimit = from->StoppedAtLimit;
-        to.EndNotRead = from->EndNotRead;
-        // The lines the reader kept without a field and the order it read them in go with
-        // the copy, so that a save writes the copy's lines too; as a new element it has no
-        // data lines.
-        if (from->Kept) {
-            to.Kept = std::make_unique<KeptLines>(*from->Kept);
-            std::fill(to.Kept->LineNumbers.begin(), to.Kept->LineNumbers.end(), 0u);
-            to.Kept->SkippedLine = 0;
-            to.Kept->Trailing.clear();
-        }
+        to.Kept = std::make_unique<KeptLines>(*kept);
+        std::fill(to.Kept->LineNumbers.begin(), to.Kept->LineNumbers.end(), 0u);
+        to.Kept->SkippedLine = 0;
+        to.Kept->Trailing.clear();
     }
     copy->Entries.Reserve(element.Entries.Count());
     for (const clsStructureEntry& field : element.Entries) {
@@ -89,6 +89,7 @@ std::unique_ptr<clsStructure> CloneElement(const clsStructure& element)
         f.SourceLine = 0;
         copy->Entries.Add(std::move(f));
     }
+    copy->SetId(element.id());  // after the fields, which most ids are read from
     copy->SubStructs.Reserve(element.SubStructs.Count());
     for (const auto& sub : element.SubStructs)
         copy->SubStructs.Add(CloneElement(*sub));

@@ -13,8 +13,10 @@ void SetFieldValue(AppContext& ctx, const std::string& P, long long I, const std
 {
     clsStructure& node = GetStructure(ctx, P);
     clsStructureEntry& field = node.Entries.Item(I);
+    // Asked before the field changes: the id may be read from this very field.
+    const bool newId = field.IsId() && node.id().view() != std::string_view(value);
     field.Value = value;
-    if (field.IsId() && node.id().str() != value) {
+    if (newId) {
         node.SetId(value);
         ++ctx.TreeVersion;
     }

@@ -5,6 +5,8 @@
 
 #include "data/structure.h"
 #include "load_helpers.h"
+#include "workbench/new_id.h"
+#include "workbench/field_edit.h"
 
 using namespace quelmar;
 using quelmar::test::CrLf;
@@ -100,6 +102,28 @@ TEST(NodeRecords, ThePartTakesOverTheDefinitionAndMovesKeepEverything)
     EXPECT_EQ(b.EndLine(), 0u);
 }
 
+TEST(NodeRecords, APartMadeLargerKeepsItsLinesFlagsAndDefinition)
+{
+    clsStructure b;
+    b.SetBlockEndStr("end_b");
+    b.Lines().StartLine = 3;
+    b.Lines().EndLine = 9;
+    b.Lines().EndNotRead = true;
+    EXPECT_EQ(b.Kept(), nullptr);
+    EXPECT_TRUE(b.id().empty());
+    b.Keep().Trailing = "rest";  // now the larger part
+    b.SetId("7");
+    EXPECT_EQ(b.StartLine(), 3u);
+    EXPECT_EQ(b.EndLine(), 9u);
+    EXPECT_TRUE(b.EndNotRead() && !b.NotDeleteable());
+    EXPECT_EQ(b.BlockEndStr(), "end_b");
+    EXPECT_EQ(b.Kept()->Trailing, "rest");
+    EXPECT_EQ(b.id(), "7");
+    clsStructure moved(std::move(b));
+    EXPECT_EQ(moved.EndLine(), 9u);
+    EXPECT_EQ(moved.id(), "7");
+}
+
 TEST(NodeRecords, LineNumbersAndFlagsOfAPartKeepEachOther)
 {
     clsStructure b;
@@ -122,6 +146,45 @@ TEST(NodeRecords, LineNumbersAndFlagsOfAPartKeepEachOther)
     // A line no part can hold reads as none rather than as another line.
     EXPECT_EQ(BlockPart::LineOf(BlockPart::kLastLine + 1), 0u);
     EXPECT_EQ(BlockPart::LineOf(UINT32_MAX), 0u);
+}
+
+TEST(NodeRecords, AnElementsIdIsItsLastIdFieldsValueUnlessItWasGivenAnother)
+{
+    LoadedSet s;
+    const std::string def = CrLf({"begin_struct w.dat end=end_w", "int id is_id", "str name is_name",
+                                  "int alt is_id", "end_struct"},
+                                 false);
+    ASSERT_FALSE(s.Load("w", def, CrLf({"  1;//id", "  Knife;//name", "  71;//alt", "end_w"})));
+    clsStructure& knife = s.File(1).Sub(1);
+    EXPECT_EQ(knife.id(), "71");  // the later of two id fields
+    EXPECT_EQ(knife.Part(), nullptr);  // nothing held beside the fields for it
+
+    // An edit of the id field is an edit of the id, one change of the tree.
+    const unsigned long version = s.Ctx.TreeVersion;
+    SetFieldValue(s.Ctx, "1-1", 3, "72");
+    EXPECT_EQ(knife.id(), "72");
+    EXPECT_EQ(s.Ctx.TreeVersion, version + 1);
+    SetFieldValue(s.Ctx, "1-1", 1, "5");  // the earlier one makes the id its own
+    EXPECT_EQ(knife.id(), "5");
+    EXPECT_EQ(knife.Entries.Item(3).Value, "72");
+
+    // An id other than the fields' is held until the fields say the same again.
+    knife.SetId("900");
+    EXPECT_EQ(knife.id(), "900");
+    knife.Entries.Item(3).Value = "901";
+    EXPECT_EQ(knife.id(), "900");
+    knife.SetId("901");
+    EXPECT_EQ(knife.id(), "901");
+    knife.Entries.Item(3).Value = "902";
+    EXPECT_EQ(knife.id(), "902");
+    knife.SetId("");  // an empty id is an id like any other
+    EXPECT_TRUE(knife.id().empty());
+
+    // A copy has the id of what it was made from, whichever way that holds it.
+    EXPECT_TRUE(CloneElement(knife)->id().empty());
+    knife.SetId("902");
+    const auto copy = CloneElement(knife);
+    EXPECT_EQ(copy->id(), "902");
 }
 
 class NodeIds : public ::testing::TestWithParam<std::string> {};
