@@ -352,9 +352,13 @@ void TextWriter::spreadElements(const clsStructure& St, unsigned threads, std::s
                              layout = layout_](std::size_t p) {
         Piece& piece = written[p];
         piece.Text.reserve(share);
-        TextWriter w(level, piece.Text, layout, checked ? &piece.Check : nullptr);
-        w.elements(St, first(p), first(p + 1), indent, plainMarker);
-        w.finish();
+        {
+            // Gone before the piece is handed over: its end still looks at the text, which
+            // the joining thread takes away as soon as it sees the piece done.
+            TextWriter w(level, piece.Text, layout, checked ? &piece.Check : nullptr);
+            w.elements(St, first(p), first(p + 1), indent, plainMarker);
+            w.finish();
+        }
         piece.Done.store(true, std::memory_order_release);
     };
     const auto help = [&next, &writeApart, pieces] {
