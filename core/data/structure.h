@@ -346,12 +346,17 @@ struct clsStructure {
     // The value of the element's last field marked as its id, unless SetId gave it another.
     const ValueText& id() const noexcept
     {
-        if (hasFullPart() && fullPtr()->OwnId)
-            return fullPtr()->id;
+        if (const ValueText* held = HeldId())
+            return *held;
         return idOfFields();
     }
     // Makes `text` the element's id: held apart only while its fields say otherwise.
     void SetId(std::string_view text);
+    // The id SetId made differ from the fields'; null when id() reads the fields.
+    const ValueText* HeldId() const noexcept
+    {
+        return hasFullPart() && fullPtr()->OwnId ? &fullPtr()->id : nullptr;
+    }
 
     void SetBlockStartStr(SharedText text) { defRef().Edit().BlockStartStr = std::move(text); }
     void SetBlockEndStr(SharedText text) { defRef().Edit().BlockEndStr = std::move(text); }

@@ -52,11 +52,18 @@ public:
         for (std::size_t e = 0; e < count; ++e) {
             PrefetchAhead(file.SubStructs, e);
             const clsStructure& element = *file.SubStructs[e];
-            const std::string_view id = element.id().view();
-            std::string_view name;  // the last name field's value; "" for none, which holds no "ERR" either
-            for (const auto& field : element.Entries)
-                if (field.IsName())
+            // The id and the last name field's value in one pass over the fields ("" for no
+            // name, which holds no "ERR" either).
+            const ValueText* held = element.HeldId();
+            std::string_view id = held ? held->view() : std::string_view();
+            std::string_view name;
+            for (const auto& field : element.Entries) {
+                const FieldDef& def = field.Definition();
+                if (def.IsName)
                     name = field.Value;
+                if (def.IsId && !held)
+                    id = field.Value;
+            }
             const std::uint32_t code =
                 static_cast<std::uint32_t>(2 * (e + 1)) | ((holdsErr(id) || holdsErr(name)) ? 1u : 0u);
             std::uint32_t value = 0;
