@@ -124,8 +124,7 @@ std::unique_ptr<Loaded> load(const std::string& programDir, const std::string& d
                              bool oneThread = false)
 {
     auto l = std::make_unique<Loaded>();
-    if (oneThread)
-    {
+    if (oneThread) {
         l->Ctx.ReadAheadFrom = std::numeric_limits<std::uint64_t>::max();
         l->Ctx.ReadInPartsFrom = 0;
     }

@@ -1,9 +1,12 @@
 #include "data/data_reader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include "platform/platform.h"
 

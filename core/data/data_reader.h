@@ -7,8 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include <thread>
-
 #include "saving/disk_record.h"
 
 namespace quelmar {

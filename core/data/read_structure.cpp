@@ -2,19 +2,19 @@
 
 #include <algorithm>
 #include <atomic>
-#include <functional>
-#include <system_error>
-#include <thread>
 #include <cmath>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 #include "app/context.h"
 #include "data/away_ui.h"
 #include "data/cut_block.h"
-#include "data/small_blocks.h"
 #include "data/data_reader.h"
+#include "data/small_blocks.h"
 #include "data/syntax_report.h"
 #include "data/text_pool.h"
 #include "messages.h"
@@ -246,8 +246,6 @@ std::uint64_t likelyElementStart(const std::string& path, std::uint64_t near, st
     return found;
 }
 
-// ReadStructure with the definition records read so far in this file; `nested`: the step
-// of the definition line that reads a nested block, whose markers the node takes.
 // What the blocks read from one file (or one part of it) share: the definition records of
 // the nested block nodes and elements read so far, to share with the next read through the
 // same definitions, and the long values met so far.
@@ -256,6 +254,8 @@ struct FileReading {
     TextPool Texts;
 };
 
+// ReadStructure with what the blocks of this file read so far share; `nested`: the step of
+// the definition line that reads a nested block, whose markers the node takes.
 NodePtr readStructure(AppContext& ctx, const SharedText& header, int depth, clsFileEmu& body,
                       const std::string& lastLine, FileReading& file, const PlanStep* nested);
 

@@ -54,7 +54,7 @@ const ValueText& clsStructure::idOfFields() const noexcept
 void clsStructure::SetId(std::string_view text)
 {
     if (idOfFields().view() == text) {
-        if (hasFullPart() && fullPtr()->OwnId) {
+        if (hasFullPart()) {
             fullPtr()->OwnId = 0;
             fullPtr()->id = ValueText();
         }

@@ -104,11 +104,7 @@ public:
         commandCleared_ = saved.CommandCleared;
     }
     // Takes `other`'s last line only: it read lines that use no variable and set none.
-    void TakeLineFrom(const modParser& other)
-    {
-        line_ = other.line_;
-        commandCleared_ = other.commandCleared_;
-    }
+    void TakeLineFrom(const modParser& other) { RestoreLine(other.SaveLine()); }
 
     // Moves on whenever a variable's name or value changes, "Datum" and "Zeit" brought up to
     // the clock first: a line with a reference tokenizes the same way while it stays.

@@ -139,12 +139,7 @@ public:
             return;
         }
         links_.WalkFound(
-            f, node, level_,
-            [&](const clsStructure& N) {
-                id_ = N.id();
-                ctx_.Splash.lblCounter.assign(msg::IdLabel).append(id_.view());
-                ctx_.SplashRepaint();
-            },
+            f, node, level_, [&](const clsStructure& N) { noteElement(N); },
             [&](const clsStructure& N, std::size_t i) { report(N, i); });
     }
     void FindAhead() { found_ = links_.FindAhead(); }
@@ -153,16 +148,20 @@ private:
     void walk(const clsStructure& N)
     {
         LevelGuard level(level_);
-        if (level_ == 2) {
-            id_ = N.id();
-            // In the counter's own storage: no text made per element.
-            ctx_.Splash.lblCounter.assign(msg::IdLabel).append(id_.view());
-            ctx_.SplashRepaint();
-        }
+        if (level_ == 2)
+            noteElement(N);
         for (std::size_t i = 0; i < N.Entries.Count(); ++i)
             report(N, i);
         for (const auto& sub : N.SubStructs)
             walk(*sub);
+    }
+    // The walk has come to top-level element N.
+    void noteElement(const clsStructure& N)
+    {
+        id_ = N.id();
+        // In the counter's own storage: no text made per element.
+        ctx_.Splash.lblCounter.assign(msg::IdLabel).append(id_.view());
+        ctx_.SplashRepaint();
     }
     void report(const clsStructure& N, std::size_t i)
     {

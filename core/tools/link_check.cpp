@@ -445,24 +445,33 @@ std::optional<std::string> LinkChecker::BrokenText(const clsStructure& N, std::s
 
 namespace {
 
+// The walk has come to top-level element N: its id goes to the message and the splash window.
+void noteElement(AppContext& ctx, const clsStructure& N)
+{
+    const std::string_view id = N.id().view();  // read from the fields: asked once
+    ctx.LinkCheckCurrentId.assign(id);
+    ctx.Splash.lblCounter.assign(msg::IdLabel).append(id);
+    ctx.SplashRepaint();
+}
+
+// Tells of field i of N, in file F, when it is a broken link.
+void reportLink(AppContext& ctx, LinkChecker& links, const clsStructure& N, std::size_t i, const std::string& F,
+                int& reported)
+{
+    const auto R = links.BrokenText(N, i);
+    if (!R)
+        return;
+    ++reported;
+    ctx.MsgBox(F + msg::CrLf + ctx.LinkCheckCurrentId + msg::CrLf + N.Entries[i].Name() + msg::CrLf + *R);
+}
+
 void checkLinksIn(AppContext& ctx, LinkChecker& links, const clsStructure& N, const std::string& F, int& reported)
 {
     LevelGuard level(ctx.LinkCheckLevel);
-    if (ctx.LinkCheckLevel == 2) {
-        const std::string_view id = N.id().view();  // read from the fields: asked once
-        ctx.LinkCheckCurrentId.assign(id);
-        ctx.Splash.lblCounter.assign(msg::IdLabel).append(id);
-        ctx.SplashRepaint();
-    }
-
-    for (std::size_t i = 0; i < N.Entries.Count(); ++i) {
-        const auto R = links.BrokenText(N, i);
-        if (!R)
-            continue;
-        ++reported;
-        ctx.MsgBox(F + msg::CrLf + ctx.LinkCheckCurrentId + msg::CrLf + N.Entries[i].Name() + msg::CrLf + *R);
-    }
-
+    if (ctx.LinkCheckLevel == 2)
+        noteElement(ctx, N);
+    for (std::size_t i = 0; i < N.Entries.Count(); ++i)
+        reportLink(ctx, links, N, i, F, reported);
     for (const auto& sub : N.SubStructs)
         checkLinksIn(ctx, links, *sub, F, reported);
 }
@@ -510,21 +519,8 @@ int menCheckLinks(AppContext& ctx)
             }
             const std::string F = file.Name.str();
             links.WalkFound(
-                f, file, ctx.LinkCheckLevel,
-                [&](const clsStructure& element) {
-                    const std::string_view id = element.id().view();
-                    ctx.LinkCheckCurrentId.assign(id);
-                    ctx.Splash.lblCounter.assign(msg::IdLabel).append(id);
-                    ctx.SplashRepaint();
-                },
-                [&](const clsStructure& N, std::size_t i) {
-                    const auto R = links.BrokenText(N, i);
-                    if (!R)
-                        return;
-                    ++reported;
-                    ctx.MsgBox(F + msg::CrLf + ctx.LinkCheckCurrentId + msg::CrLf + N.Entries[i].Name() + msg::CrLf +
-                               *R);
-                });
+                f, file, ctx.LinkCheckLevel, [&](const clsStructure& element) { noteElement(ctx, element); },
+                [&](const clsStructure& N, std::size_t i) { reportLink(ctx, links, N, i, F, reported); });
         }
     }
 

@@ -96,14 +96,8 @@ void MeaningCache::tokenize(Definition& def, const std::string& line)
 MeaningCache::Definition& MeaningCache::definitionOf(const std::string& line, bool& parsed)
 {
     parsed = false;
-    if (line.data() == lastKey_) {
-        if (last_->Varies && !last_->Live && last_->Version != parser_.VarsVersion()) {
-            tokenize(*last_, line);
-            parsed = true;
-        }
-        return *last_;
-    }
-    Definition* known = find(line.data());
+    Definition* known = line.data() == lastKey_ ? last_ : find(line.data());
+    // A line with a variable reference is taken again once the variables have changed.
     if (known && known->Varies && !known->Live && known->Version != parser_.VarsVersion()) {
         tokenize(*known, line);
         parsed = true;
