@@ -57,6 +57,9 @@ public:
     // Passes over the lines up to `offset`, a line start, counting them as it reads them;
     // false when the file ends before it.
     bool CountLinesTo(std::uint64_t offset);
+    // Numbers the lines from here on `delta` more: for a reading opened at a line whose
+    // number became known only later.
+    void RenumberBy(std::int64_t delta) { nextLine_ += delta; }
     // Works out the hash of the rest of the file on a thread of its own, for a JumpTo further
     // on: for a reader that leaves a long stretch of the file to other readings.
     void HashAhead();

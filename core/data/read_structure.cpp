@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -103,6 +106,37 @@ struct ListState {
     std::size_t fieldsPerElement = 0, nestedPerElement = 0;
 };
 
+// The number of the line a part of a list begins at, known once the part before it has
+// counted the lines up to there: handed from that part to this one.
+class LineHandoff {
+public:
+    // Nothing when the number is not to be known: the part before failed, or the part
+    // waiting for it is no longer wanted. The first word holds.
+    void Give(std::optional<std::int64_t> line)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (given_)
+                return;
+            line_ = line;
+            given_ = true;
+        }
+        told_.notify_all();
+    }
+    std::optional<std::int64_t> Wait()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        told_.wait(lock, [this] { return given_; });
+        return line_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable told_;
+    bool given_ = false;
+    std::optional<std::int64_t> line_;
+};
+
 // The rest of a long top-level list, read on a thread of its own from a line where an
 // element is likely to begin, while the list's own reading goes on up to that line. Such a
 // line is guessed from the bytes: the list's first nested block with a start marker comes
@@ -111,18 +145,16 @@ struct ListState {
 // up to the list's end marker without a word to the user; otherwise it reads on itself, as
 // it always did. Only lists whose lines set no variable and make no line without a field
 // are read so: the tokenizer then reads each element the same way whatever came before it.
+// A list read in several parts has them all started at once, each holding the one after
+// it, which it keeps or drops as the list keeps or drops it.
 class ListPart {
 public:
     // Thrown inside a part that is no longer wanted.
     struct Stopped {};
 
-    struct Setup {
+    // What every part of a list reads with.
+    struct OfList {
         std::string path;
-        std::uint64_t from = 0;     // a line start before the part, numbered fromLine
-        std::int64_t fromLine = 1;
-        std::uint64_t at = 0;       // where the part begins
-        int parts = 1;              // this one and those it may start after it
-        clsFileEmu body;            // the list's lines, a copy of their own
         SharedText header, name, elementName;
         BlockDefRef def, elementDef;
         std::string endMarker;
@@ -130,10 +162,21 @@ public:
         std::size_t fieldsPerElement = 0, nestedPerElement = 0;
         bool syntaxCheck = false;
         bool logging = false;
-        std::uint64_t size = 0;     // of the file
         std::string fileName;
         std::vector<std::string> varNames, varValues;
         std::function<std::time_t()> clock;
+    };
+    struct Setup {
+        OfList list;
+        std::uint64_t from = 0;     // a line start before the part, numbered fromLine
+        std::int64_t fromLine = 1;
+        // For a part after the first: where fromLine comes from, as the part before this
+        // one counts its lines. This part counts its own stretch meanwhile.
+        std::shared_ptr<LineHandoff> lineAtFrom;
+        std::uint64_t at = 0;       // where the part begins
+        std::shared_ptr<LineHandoff> lineAtStart;  // given by this part: the line at `at`
+        std::unique_ptr<ListPart> next;            // the part after this one, if any
+        clsFileEmu body;            // the list's lines, a copy of their own
     };
 
     explicit ListPart(Setup setup) : s_(std::move(setup)) { thread_ = std::thread([this] { run(); }); }
@@ -142,11 +185,15 @@ public:
     ~ListPart()
     {
         stop_ = true;
+        // A part that still waits for its start line waits no more.
+        if (s_.lineAtFrom)
+            s_.lineAtFrom->Give(std::nullopt);
         join();
     }
 
     std::uint64_t At() const { return s_.at; }
     const Setup& setup() const { return s_; }
+    std::unique_ptr<ListPart> TakeNext() { return std::move(s_.next); }
     const std::atomic<bool>& stopFlag() const { return stop_; }
     // Waits for the part; true when it is there to keep.
     bool Finish()
@@ -365,12 +412,10 @@ private:
     const clsFileEmu* pendingBody_ = nullptr;
     std::int32_t pendingLine_ = 0;
     long shown_ = -1;
-    // A part of the list read away, and for a part itself: the flag that tells it to stop,
-    // and how many parts it may be read in, itself included.
+    // A part of the list read away, and for a part itself: the flag that tells it to stop.
     std::unique_ptr<ListPart> part_;
     const std::atomic<bool>* stop_ = nullptr;
-    int parts_ = 0;
-    std::uint64_t sizeOfFile_ = 0;
+    bool isPart_ = false;
     static constexpr int kMostParts = 4;
 };
 
@@ -749,61 +794,81 @@ void BlockReader::startPart(const clsStructure& B, const clsFileEmu& body, const
     }
     if (!marked)
         return;
+    if (isPart_ || ctx_.ReadInPartsFrom == 0 || std::thread::hardware_concurrency() < 2)
+        return;
     const std::uint64_t from = reader->Offset();
-    int parts = parts_;
-    if (parts == 0) {
-        if (ctx_.ReadInPartsFrom == 0 || std::thread::hardware_concurrency() < 2)
-            return;
-        const platform::FileStamp stamp = platform::StatFile(reader->Path());
-        if (!stamp.Exists || static_cast<std::uint64_t>(stamp.Size) <= from)
-            return;
-        parts = static_cast<int>(std::min<std::uint64_t>(kMostParts, (static_cast<std::uint64_t>(stamp.Size) - from) /
-                                                                         ctx_.ReadInPartsFrom));
-        parts_ = parts;
-        sizeOfFile_ = static_cast<std::uint64_t>(stamp.Size);
+    const platform::FileStamp stamp = platform::StatFile(reader->Path());
+    if (!stamp.Exists || static_cast<std::uint64_t>(stamp.Size) <= from)
+        return;
+    const auto size = static_cast<std::uint64_t>(stamp.Size);
+    const int parts = static_cast<int>(std::min<std::uint64_t>(kMostParts, (size - from) / ctx_.ReadInPartsFrom));
+    // Each part is looked for from its share of what is left after the one before on, no
+    // further than half way to the end.
+    std::vector<std::uint64_t> starts;
+    for (std::uint64_t after = from; parts - static_cast<int>(starts.size()) >= 2;) {
+        const std::uint64_t near = after + (size - after) / static_cast<std::uint64_t>(parts - starts.size());
+        const std::uint64_t at =
+            likelyElementStart(reader->Path(), near, near + (size - near) / 2, marked->start.str(), fieldsBefore);
+        if (at <= after)
+            break;
+        starts.push_back(at);
+        after = at;
     }
-    if (parts < 2 || sizeOfFile_ <= from)
+    if (starts.empty())
         return;
-    // A part is looked for from its share of the rest on, no further than half way to the end.
-    const std::uint64_t near = from + (sizeOfFile_ - from) / static_cast<std::uint64_t>(parts);
-    const std::uint64_t at =
-        likelyElementStart(reader->Path(), near, near + (sizeOfFile_ - near) / 2, marked->start.str(), fieldsBefore);
-    if (at <= from)
-        return;
-    ListPart::Setup setup;
-    setup.path = reader->Path();
-    setup.from = from;
-    setup.fromLine = reader->LineNumber();
-    setup.at = at;
-    setup.parts = parts - 1;
-    setup.size = sizeOfFile_;
+
     std::vector<std::string> lines;
     const auto& store = *body.SharedStore();
     lines.reserve(store.size());
     for (std::size_t i = 0; i < store.size(); ++i)
         lines.push_back(store.line(i));
-    setup.body.Adopt(clsFileEmu::MakeStore(std::move(lines), store.cleaned));
-    setup.header = B.BlockCommand();
-    setup.name = B.Name.Shared();
-    setup.elementName = list.elementName;
-    setup.def = B.Def();
-    setup.elementDef = list.elementDef;
-    setup.endMarker = endMarker_;
-    setup.limit = list.limit;
-    setup.fieldsPerElement = list.fieldsPerElement;
-    setup.nestedPerElement = list.nestedPerElement;
-    setup.syntaxCheck = ctx_.SyntaxCheckMode;
-    setup.logging = ctx_.LoadLog.is_open();
-    setup.fileName = ctx_.CurrentFileName;
-    setup.varNames = ctx_.Parser.VarNames();
-    setup.varValues = ctx_.Parser.VarValues();
-    setup.clock = ctx_.Parser.Clock;
+    ListPart::OfList ofList;
+    ofList.path = reader->Path();
+    ofList.header = B.BlockCommand();
+    ofList.name = B.Name.Shared();
+    ofList.elementName = list.elementName;
+    ofList.def = B.Def();
+    ofList.elementDef = list.elementDef;
+    ofList.endMarker = endMarker_;
+    ofList.limit = list.limit;
+    ofList.fieldsPerElement = list.fieldsPerElement;
+    ofList.nestedPerElement = list.nestedPerElement;
+    ofList.syntaxCheck = ctx_.SyntaxCheckMode;
+    ofList.logging = ctx_.LoadLog.is_open();
+    ofList.fileName = ctx_.CurrentFileName;
+    ofList.varNames = ctx_.Parser.VarNames();
+    ofList.varValues = ctx_.Parser.VarValues();
+    ofList.clock = ctx_.Parser.Clock;
+
+    // The parts are started together, the last first: each holds the one after it. A part
+    // counts the lines of the stretch before it while the part before it counts its own.
+    std::vector<std::shared_ptr<LineHandoff>> lineAt(starts.size());
+    for (auto& handoff : lineAt)
+        handoff = std::make_shared<LineHandoff>();
+    std::unique_ptr<ListPart> next;
     try {
-        part_ = std::make_unique<ListPart>(std::move(setup));
+        for (std::size_t k = starts.size(); k-- > 0;) {
+            ListPart::Setup setup;
+            setup.list = ofList;
+            if (k == 0) {
+                setup.from = from;
+                setup.fromLine = reader->LineNumber();
+            } else {
+                setup.from = starts[k - 1];
+                setup.lineAtFrom = lineAt[k - 1];
+            }
+            setup.at = starts[k];
+            setup.lineAtStart = lineAt[k];
+            setup.next = std::move(next);
+            // A tokenizer keeps caches in the lines it reads through: each part reads a copy
+            // of its own.
+            setup.body.Adopt(clsFileEmu::MakeStore(std::vector<std::string>(lines), store.cleaned));
+            next = std::make_unique<ListPart>(std::move(setup));
+        }
     } catch (const std::system_error&) {
-        part_.reset();  // no thread to be had: this reading reads it all
-        return;
+        return;  // no thread to be had: this reading reads it all; the parts made are stopped
     }
+    part_ = std::move(next);
     // The bytes the parts read are hashed meanwhile, for the record of the file.
     ctx_.Reader->HashAhead();
 }
@@ -846,10 +911,10 @@ bool BlockReader::keepPart(clsStructure& B, ListPart& part, const ListState& lis
 
 NodePtr BlockReader::readPart(ListPart& part)
 {
-    const ListPart::Setup& s = part.setup();
+    const ListPart::OfList& s = part.setup().list;
     stop_ = &part.stopFlag();
-    parts_ = s.parts;
-    sizeOfFile_ = s.size;
+    isPart_ = true;
+    part_ = part.TakeNext();
     // As the list's own reading began: its header is the line the tokenizer read last.
     ctx_.Parser.ParseLine(s.header.str());
     auto B = std::make_unique<clsStructure>();
@@ -863,7 +928,7 @@ NodePtr BlockReader::readPart(ListPart& part)
     list.elementDef = s.elementDef;
     list.fieldsPerElement = s.fieldsPerElement;
     list.nestedPerElement = s.nestedPerElement;
-    clsFileEmu body = s.body;
+    clsFileEmu body = part.setup().body;
     return readElements(std::move(B), body, list);
 }
 
@@ -872,16 +937,27 @@ void ListPart::run()
     try {
         Ctx = std::make_unique<AppContext>(ui_);
         AppContext& a = *Ctx;
-        a.SyntaxCheckMode = s_.syntaxCheck;
-        a.Parser.Clock = s_.clock;
-        a.Parser.RestoreVars(s_.varNames, s_.varValues);
+        a.SyntaxCheckMode = s_.list.syntaxCheck;
+        a.Parser.Clock = s_.list.clock;
+        a.Parser.RestoreVars(s_.list.varNames, s_.list.varValues);
         a.Parser.ResetVarGrowth();
-        a.CurrentFileName = s_.fileName;
+        a.CurrentFileName = s_.list.fileName;
         a.CurrentBlockName = kNotNamed;
-        if (s_.logging)
+        if (s_.list.logging)
             a.LoadLog.OpenInMemory();
         DataFileReader reader;
-        if (reader.OpenAt(s_.path, s_.from, s_.fromLine) && reader.CountLinesTo(s_.at)) {
+        // A part after the first counts its lines from 0 and numbers them once the part
+        // before it has told where they begin.
+        bool counted = reader.OpenAt(s_.list.path, s_.from, s_.lineAtFrom ? 0 : s_.fromLine) && reader.CountLinesTo(s_.at);
+        if (counted && s_.lineAtFrom) {
+            const std::optional<std::int64_t> fromLine = s_.lineAtFrom->Wait();
+            counted = fromLine.has_value();
+            if (counted)
+                reader.RenumberBy(*fromLine);
+        }
+        if (s_.lineAtStart)
+            s_.lineAtStart->Give(counted ? std::optional<std::int64_t>(reader.LineNumber()) : std::nullopt);
+        if (counted) {
             struct Pointing {
                 AppContext& ctx;
                 ~Pointing() { ctx.Reader = nullptr; }

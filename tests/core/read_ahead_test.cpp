@@ -274,7 +274,8 @@ TEST(ReadInParts, AFileThatChangedWhileItWasReadIsRecordedAsNoneOfItsVersions)
         set.Data("creatures.dat", data);
         set.Program("files.cfg", "creatures\r\nend_of_file;\r\n");
         EXPECT_FALSE(LoadAllFiles(ctx));
-        ASSERT_GT(ctx.ListPartsKept, 0);
+        // Four parts, started together: the list's reading keeps the three read away.
+        ASSERT_EQ(ctx.ListPartsKept, 3);
         ASSERT_EQ(ctx.DiskRecords.size(), 1u);
         const DiskRecord& record = ctx.DiskRecords.begin()->second;
         EXPECT_EQ(record.Size, data.size());
