@@ -11,6 +11,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include "app/context.h"
@@ -530,6 +531,32 @@ void keepAwayReading(AppContext& ctx, AwayReading& r)
     keepFileRead(ctx, r.Name, r.DataPath, r.Read, r.Stamp, std::move(source), firstNode);
 }
 
+// Removes a file on a thread of its own, done by the time it goes out of scope; where no
+// thread is to be had, at once.
+class RemovalAside {
+public:
+    explicit RemovalAside(const std::string& path)
+    {
+        if (path.empty())
+            return;
+        try {
+            thread_ = std::thread([path] { FileSystem::Real().Remove(path); });
+        } catch (const std::system_error&) {
+            FileSystem::Real().Remove(path);
+        }
+    }
+    RemovalAside(const RemovalAside&) = delete;
+    RemovalAside& operator=(const RemovalAside&) = delete;
+    ~RemovalAside()
+    {
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+private:
+    std::thread thread_;
+};
+
 } // namespace
 
 bool LoadAllFiles(AppContext& ctx)
@@ -555,8 +582,10 @@ bool LoadAllFiles(AppContext& ctx)
 
     ctx.LoadLog.close();
     // Made anew as a file of its own first: a symbolic link at its name is replaced, never
-    // followed into another file.
-    ReplaceProgramFile(FileSystem::Real(), ctx.StateFile(msg::LogFile), std::string());
+    // followed into another file. The log of the load before goes while this one reads.
+    std::string formerLog;
+    ReplaceProgramFileLeavingFormer(FileSystem::Real(), ctx.StateFile(msg::LogFile), std::string(), formerLog);
+    const RemovalAside removal(formerLog);
     ctx.LoadLog.open(ctx.StateFile(msg::LogFile));
 
     clsFileEmu list;

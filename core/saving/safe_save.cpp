@@ -246,4 +246,29 @@ bool ReplaceProgramFile(FileSystem& fs, const std::string& path, const std::stri
     }
 }
 
+bool ReplaceProgramFileLeavingFormer(FileSystem& fs, const std::string& path, const std::string& bytes,
+                                     std::string& former)
+{
+    former.clear();
+    if (fs.FileExists(path)) {
+        // One name for what is left over: a former file a crash left there is replaced.
+        try {
+            fs.Rename(path, path + ".old");
+            former = path + ".old";
+        } catch (const FileError&) {
+            // Replaced in place, as by ReplaceProgramFile.
+        }
+    }
+    if (ReplaceProgramFile(fs, path, bytes))
+        return true;
+    if (!former.empty()) {
+        try {
+            fs.Rename(former, path);  // the old file stays, as a failed ReplaceProgramFile leaves it
+            former.clear();
+        } catch (const FileError&) {
+        }
+    }
+    return false;
+}
+
 } // namespace quelmar

@@ -38,6 +38,12 @@ void SafeReplaceFile(FileSystem& fs, const std::string& path, const TextPieces& 
 // anew through a new file renamed over it: a symbolic link at its name is replaced, never
 // followed into another file. False when it could not be written (the old file stays).
 bool ReplaceProgramFile(FileSystem& fs, const std::string& path, const std::string& bytes);
+// The same, but the file it replaces is first renamed to `path` + ".old" and left there for
+// the caller to remove (`former`: that name, empty when nothing was moved aside): taking
+// a big file's pages away keeps the file system busy for a while, which a caller in a hurry
+// can let happen on another thread.
+bool ReplaceProgramFileLeavingFormer(FileSystem& fs, const std::string& path, const std::string& bytes,
+                                     std::string& former);
 
 // The folder part of a path ("" for a bare name).
 std::string FolderOf(const std::string& path);

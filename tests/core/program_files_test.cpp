@@ -67,6 +67,23 @@ TEST(ProgramFiles, ALinkAtTheirNameIsReplacedNotFollowed)
     EXPECT_EQ(ReadFile(victim), "keep me\r\n");
 }
 
+// The log of the load before is moved aside and removed while the next load reads; nothing
+// of it is left, not even what a load that died left aside.
+TEST(ProgramFiles, TheLogOfTheLoadBeforeLeavesNothingBehind)
+{
+    WeaponSet s;
+    ASSERT_TRUE(s.Loaded);
+    const std::string log = s.Ctx.ProgramFile("log.txt");
+    const std::string first = ReadFile(log);
+    ASSERT_FALSE(first.empty());
+    quelmar::test::WriteFile(log + ".old", "left by a load that died\r\n");
+    quelmar::test::WriteFile(log, "the log before\r\n");
+    s.Ctx.Files.Clear();
+    ASSERT_FALSE(LoadAllFiles(s.Ctx));
+    EXPECT_EQ(ReadFile(log), first);
+    EXPECT_FALSE(fs::exists(log + ".old"));
+}
+
 // An editor's byte-order mark and blanks at the end of the line of datapath.txt.
 TEST(ProgramFiles, DatapathWithAByteOrderMarkAndTrailingBlanksIsRead)
 {
