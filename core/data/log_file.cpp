@@ -2,6 +2,8 @@
 
 #include "text/append_number.h"
 
+#include <charconv>
+#include <cstring>
 #include <vector>
 
 namespace quelmar {
@@ -66,9 +68,6 @@ void LogFile::note(std::uint32_t text, std::int64_t lines)
 
 void LogFile::WriteInto(LogFile& to)
 {
-    // Into a log file: the lines straight into its buffer. A big data set logs megabytes,
-    // written while the load waits for nothing else.
-    const bool direct = !to.inMemory_ && to.out_.is_open();
     // Into another log in memory: each header's number there is looked up once.
     std::vector<std::uint32_t> numbers;
     if (to.inMemory_)
@@ -89,21 +88,12 @@ void LogFile::WriteInto(LogFile& to)
             to.note(number, lines);
             continue;
         }
-        if (!direct) {
-            if (lines == kPlainText)
-                to << std::string_view(texts_[b.Text]);
-            else
-                to.BlockRead(lines, texts_[b.Text]);
-            continue;
-        }
-        std::string& out = to.pending_;
-        if (lines != kPlainText)
-            out.append(DecimalText(lines).view()).append("  ", 2);
-        out.append(texts_[b.Text].str());
-        if (lines != kPlainText)
-            out.append("\r\n", 2);
-        if (out.size() >= kWriteAt)
-            to.write();
+        // Into a log file: the lines straight into its buffer. A big data set logs
+        // megabytes, written while the load waits for nothing else.
+        if (lines == kPlainText)
+            to << std::string_view(texts_[b.Text]);
+        else
+            to.BlockRead(lines, texts_[b.Text]);
     }
     pages_.clear();
     noted_ = 0;
@@ -118,9 +108,54 @@ LogFile& LogFile::operator<<(std::int64_t number)
 
 void LogFile::write()
 {
-    if (!pending_.empty() && out_.is_open())
-        out_.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
-    pending_.clear();
+    if (used_ > 0 && out_.is_open())
+        out_.write(buffer_.get(), static_cast<std::streamsize>(used_));
+    used_ = 0;
+}
+
+void LogFile::put(std::string_view text)
+{
+    if (!out_.is_open())
+        return;
+    if (!buffer_)
+        buffer_ = std::make_unique_for_overwrite<char[]>(kBuffer);
+    if (text.size() > kBuffer - used_) {
+        write();
+        if (text.size() >= kBuffer) {
+            if (out_.is_open())
+                out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+            return;
+        }
+    }
+    std::memcpy(buffer_.get() + used_, text.data(), text.size());
+    used_ += text.size();
+}
+
+void LogFile::putLine(std::int64_t linesBefore, std::string_view header)
+{
+    static constexpr std::size_t kMostDigits = 20;
+    if (!buffer_)
+        buffer_ = std::make_unique_for_overwrite<char[]>(kBuffer);
+    const std::size_t most = kMostDigits + 2 + header.size() + 2;
+    if (most > kBuffer - used_) {
+        write();
+        if (most > kBuffer) {
+            put(DecimalText(linesBefore).view());
+            put("  ");
+            put(header);
+            put("\r\n");
+            return;
+        }
+    }
+    char* at = buffer_.get() + used_;
+    at = std::to_chars(at, at + kMostDigits, linesBefore).ptr;
+    *at++ = ' ';
+    *at++ = ' ';
+    std::memcpy(at, header.data(), header.size());
+    at += header.size();
+    *at++ = '\r';
+    *at++ = '\n';
+    used_ = static_cast<std::size_t>(at - buffer_.get());
 }
 
 } // namespace quelmar

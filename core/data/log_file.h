@@ -41,8 +41,8 @@ public:
     {
         if (inMemory_)
             note(textNumber(header), linesBefore);
-        else if (is_open())
-            *this << linesBefore << "  " << std::string_view(header) << "\r\n";
+        else if (out_.is_open())
+            putLine(linesBefore, header.str());
     }
     bool is_open() const { return inMemory_ || out_.is_open(); }
     void close();
@@ -55,18 +55,22 @@ public:
             note(static_cast<std::uint32_t>(texts_.size() - 1), kPlainText);
             return *this;
         }
-        pending_.append(text);
-        if (pending_.size() >= kWriteAt)
-            write();
+        put(text);
         return *this;
     }
 
 private:
-    static constexpr std::size_t kWriteAt = std::size_t(1) << 18;
+    // Bytes wait in a buffer of this size and go to the file when it is full.
+    static constexpr std::size_t kBuffer = std::size_t(1) << 18;
     void write();
+    void put(std::string_view text);
+    // The line of a block read, made in the buffer itself: a big data set logs a line per
+    // nested block, and the log is written while the load waits for it.
+    void putLine(std::int64_t linesBefore, std::string_view header);
 
     std::ofstream out_;
-    std::string pending_;
+    std::unique_ptr<char[]> buffer_;  // made on first use
+    std::size_t used_ = 0;
     bool inMemory_ = false;
     // In memory: eight bytes a line, in pages that never move, and the texts once each.
     static constexpr std::int64_t kPlainText = -1;  // the text is written as it stands
