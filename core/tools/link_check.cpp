@@ -293,6 +293,7 @@ struct LinkChecker::Ahead {
         // file node's own fields. A big file is shared out among the threads.
         struct Run {
             std::size_t File, From, To;
+            std::uint64_t Lines;  // about as many as it was read from: what it costs, roughly
         };
         std::vector<Run> runs;
         std::size_t elements = 0;
@@ -300,16 +301,28 @@ struct LinkChecker::Ahead {
             elements += ctx.Files[f]->SubStructs.Count();
         const std::size_t perRun = std::max<std::size_t>(kLeastPerRun, elements / (4 * kMostThreads));
         for (std::size_t f = 0; f < count; ++f) {
-            const std::size_t n = ctx.Files[f]->SubStructs.Count();
+            const clsStructure& file = *ctx.Files[f];
+            const std::size_t n = file.SubStructs.Count();
             std::size_t from = 0;
+            std::uint32_t fromLine = n ? FirstSourceLine(*file.SubStructs[0]) : 0;
             do {
                 const std::size_t to = std::min(n, from + perRun);
-                runs.push_back({f, from, to});
+                const std::uint32_t toLine = to < n ? FirstSourceLine(*file.SubStructs[to]) : file.EndLine();
+                runs.push_back({f, from, to, toLine > fromLine ? toLine - fromLine : 0u});
                 from = to;
+                fromLine = toLine;
             } while (from < n);
         }
         if (runs.size() < 2)
             return false;
+        // The costliest runs first, so that the last to end is not one begun late: a run of
+        // one element may be a world map of a hundred thousand tiles. The runs' findings stay
+        // in the walk's order.
+        std::vector<std::size_t> order(runs.size());
+        for (std::size_t k = 0; k < order.size(); ++k)
+            order[k] = k;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return runs[a].Lines > runs[b].Lines; });
         std::vector<Found> found(runs.size());
         LinkIndex::Of(ctx);  // made current here, then only read
         std::mutex finding;
@@ -320,7 +333,8 @@ struct LinkChecker::Ahead {
             try {
                 modParser parser = ctx.Parser;
                 Lookups lookups(ctx, parser, finding, ids);
-                for (std::size_t k; !unusable && (k = next.fetch_add(1)) < runs.size();) {
+                for (std::size_t taken; !unusable && (taken = next.fetch_add(1)) < runs.size();) {
+                    const std::size_t k = order[taken];
                     const Run& run = runs[k];
                     const clsStructure& file = *ctx.Files[run.File];
                     Found& into = found[k];
@@ -424,6 +438,7 @@ void LinkChecker::WalkFound(std::size_t f, const clsStructure& file, int& level,
     linksUpTo(kFileNode);
     for (std::size_t e = 0; e < file.SubStructs.Count(); ++e) {
         LevelGuard inner(level);
+        PrefetchNodeFarAhead(file.SubStructs, e);
         if (level == 2)
             atElement(*file.SubStructs[e]);
         linksUpTo(e);

@@ -37,4 +37,14 @@ inline void PrefetchAhead(const Collection<NodePtr>& nodes, std::size_t at)
     }
 }
 
+// For a walk that does little with each element (its id, say): the node only, far ahead.
+// Its fields lie in allocations made in the order of the elements, which the processor's own
+// prefetching follows; asking for them too, nearer ahead, waits on the node instead.
+inline void PrefetchNodeFarAhead(const Collection<NodePtr>& nodes, std::size_t at)
+{
+    constexpr std::size_t kAhead = 32;
+    if (at + kAhead < nodes.Count())
+        Prefetch(nodes[at + kAhead].get());
+}
+
 } // namespace quelmar
