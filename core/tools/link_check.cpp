@@ -114,9 +114,10 @@ private:
 
 // The id tables of a search on several threads, each made once by the first that needs it.
 struct SharedIds {
-    explicit SharedIds(std::size_t files) : Tables(files), Made(files) {}
+    explicit SharedIds(std::size_t files) : Tables(files), Made(files), IndexReady(files) {}
     std::vector<std::unique_ptr<IdTable>> Tables;  // by file position - 1
     std::vector<std::once_flag> Made;
+    std::vector<std::once_flag> IndexReady;  // the context's link index has the file's ids
 };
 
 } // namespace
@@ -177,15 +178,17 @@ private:
         const std::string_view id = field.Value;
         const std::uint32_t found = idsOf(f).Find(id);
         const bool broken = found == 0 ? id != std::string_view("-1") : (found & 1) != 0;
-        if (broken && finding_)
-            readyIndexOf(f, id);
+        if (broken && finding_ && shared_)
+            readyIndexOf(f);
         return broken;
     }
 
     // The text of a broken link is made through the context's link index, which knows the
     // elements of the link's file once it has been asked for one: asked here, on a thread of
     // the search, rather than when the walk makes its first text into that file.
-    void readyIndexOf(int f, std::string_view id)
+    // The ids are made outside the lock, so that the threads make those of two big files at
+    // once (a few milliseconds each); each file's once, by the first thread that needs them.
+    void readyIndexOf(int f)
     {
         const std::size_t at = static_cast<std::size_t>(f - 1);
         if (at >= indexReady_.size())
@@ -193,8 +196,16 @@ private:
         if (indexReady_[at])
             return;
         indexReady_[at] = true;
-        const std::lock_guard<std::mutex> hold(*finding_);
-        LinkIndex::Of(ctx_).FindElement(ctx_, f, id);
+        std::call_once(shared_->IndexReady[at], [&] {
+            {
+                const std::lock_guard<std::mutex> hold(*finding_);
+                if (LinkIndex::Of(ctx_).HasIds(ctx_, f))
+                    return;
+            }
+            LinkIndex::FileIds ids = LinkIndex::MakeIds(*ctx_.Files[at]);
+            const std::lock_guard<std::mutex> hold(*finding_);
+            LinkIndex::Of(ctx_).TakeIds(ctx_, f, std::move(ids));
+        });
     }
 
     // Whether the field's type is one that may link ("mch", "par"), by its definition's

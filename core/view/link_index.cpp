@@ -4,6 +4,7 @@
 
 #include "app/context.h"
 #include "text/parser.h"
+#include "view/prefetch.h"
 
 namespace quelmar {
 
@@ -48,15 +49,39 @@ void LinkIndex::rebuildFiles(AppContext& ctx)
     valid_ = true;
 }
 
-void LinkIndex::rebuildIds(const clsStructure& file, FileIds& ids)
+void LinkIndex::rebuildIds(const clsStructure& file, FileIds& ids) { ids = MakeIds(file); }
+
+LinkIndex::FileIds LinkIndex::MakeIds(const clsStructure& file)
 {
-    ids.Ids.clear();
-    ids.Ids.reserve(file.SubStructs.Count());
-    for (std::size_t e = 0; e < file.SubStructs.Count(); ++e)
-        ids.Ids.try_emplace(file.SubStructs[e]->id().str(), static_cast<int>(e + 1));  // the first of an id wins
+    FileIds ids;
+    const std::size_t count = file.SubStructs.Count();
+    ids.Ids.reserve(count);
+    for (std::size_t e = 0; e < count; ++e) {
+        PrefetchNodeFarAhead(file.SubStructs, e);
+        ids.Ids.try_emplace(std::string(file.SubStructs[e]->id().view()), static_cast<int>(e + 1));  // the first of an id wins
+    }
     ids.Node = &file;
-    ids.Count = file.SubStructs.Count();
+    ids.Count = count;
     ids.Built = true;
+    return ids;
+}
+
+bool LinkIndex::HasIds(const AppContext& ctx, int filePos) const
+{
+    if (!current(ctx) || filePos < 1 || static_cast<std::size_t>(filePos) > perFile_.size())
+        return false;
+    const FileIds& ids = perFile_[static_cast<std::size_t>(filePos - 1)];
+    const clsStructure& file = *ctx.Files[static_cast<std::size_t>(filePos - 1)];
+    return ids.Built && ids.Node == &file && ids.Count == file.SubStructs.Count();
+}
+
+void LinkIndex::TakeIds(const AppContext& ctx, int filePos, FileIds ids)
+{
+    if (!current(ctx) || filePos < 1 || static_cast<std::size_t>(filePos) > perFile_.size() || HasIds(ctx, filePos))
+        return;
+    const clsStructure& file = *ctx.Files[static_cast<std::size_t>(filePos - 1)];
+    if (ids.Node == &file && ids.Count == file.SubStructs.Count())
+        perFile_[static_cast<std::size_t>(filePos - 1)] = std::move(ids);
 }
 
 int LinkIndex::FindFile(AppContext& ctx, std::string_view name)

@@ -29,13 +29,22 @@ public:
     // The context's index, made current.
     static LinkIndex& Of(AppContext& ctx);
 
-private:
+    // The ids of one file, as FindElement makes them on first use.
     struct FileIds {
         const clsStructure* Node = nullptr;
         std::size_t Count = 0;
         bool Built = false;
         std::unordered_map<std::string, int, TextHash, std::equal_to<>> Ids;
     };
+    // Whether FindElement has the ids of file `filePos` at hand.
+    bool HasIds(const AppContext& ctx, int filePos) const;
+    // The ids of `file`, made ahead: this reads the tree and nothing else of the index, so
+    // threads may make those of different files at once. TakeIds then gives them to the
+    // index (one caller at a time, as for every other call), unless it has them already.
+    static FileIds MakeIds(const clsStructure& file);
+    void TakeIds(const AppContext& ctx, int filePos, FileIds ids);
+
+private:
 
     int findFile(AppContext& ctx, std::string_view name);
     void rebuildFiles(AppContext& ctx);
