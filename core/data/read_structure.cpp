@@ -948,7 +948,8 @@ void ListPart::run()
         DataFileReader reader;
         // A part after the first counts its lines from 0 and numbers them once the part
         // before it has told where they begin.
-        bool counted = reader.OpenAt(s_.list.path, s_.from, s_.lineAtFrom ? 0 : s_.fromLine) && reader.CountLinesTo(s_.at);
+        bool counted =
+            reader.OpenAt(s_.list.path, s_.from, s_.lineAtFrom ? 0 : s_.fromLine) && reader.CountLinesTo(s_.at);
         if (counted && s_.lineAtFrom) {
             const std::optional<std::int64_t> fromLine = s_.lineAtFrom->Wait();
             counted = fromLine.has_value();

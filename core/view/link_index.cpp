@@ -58,7 +58,8 @@ LinkIndex::FileIds LinkIndex::MakeIds(const clsStructure& file)
     ids.Ids.reserve(count);
     for (std::size_t e = 0; e < count; ++e) {
         PrefetchNodeFarAhead(file.SubStructs, e);
-        ids.Ids.try_emplace(std::string(file.SubStructs[e]->id().view()), static_cast<int>(e + 1));  // the first of an id wins
+        // The first of an id wins.
+        ids.Ids.try_emplace(std::string(file.SubStructs[e]->id().view()), static_cast<int>(e + 1));
     }
     ids.Node = &file;
     ids.Count = count;
