@@ -9,6 +9,7 @@
 #include "text/append_number.h"
 #include "text/parser.h"
 #include "view/link_index.h"
+#include "view/meaning_cache.h"
 #include "view/value_display.h"
 #include "workbench/workbench.h"
 
@@ -56,6 +57,12 @@ std::uint32_t ReverseLinkIndex::keyOf(const std::string& lowerFile, const std::s
 // fields, then its nested nodes, each whole, in order.
 std::uint32_t ReverseLinkIndex::newSource(AppContext& ctx, const clsStructure& element)
 {
+    MeaningCache meanings(ctx);
+    return newSource(element, meanings);
+}
+
+std::uint32_t ReverseLinkIndex::newSource(const clsStructure& element, MeaningCache& meanings)
+{
     std::uint32_t slot;
     if (!freeSources_.empty()) {
         slot = freeSources_.back();
@@ -72,11 +79,14 @@ std::uint32_t ReverseLinkIndex::newSource(AppContext& ctx, const clsStructure& e
             const clsStructureEntry& field = node.Entries[i];
             if (field.Typ() != "mch" && field.Typ() != "par")
                 continue;
-            const std::string meaning = ResolveParameter(ctx, node, static_cast<int>(i + 1));
+            // A definition line none of whose meanings is a link is asked nothing more.
+            if (!meanings.MayMean(node, i, kLinkPrefix))
+                continue;
+            const std::string_view meaning = meanings.Meaning(node, i);
             if (meaning.compare(0, kLinkPrefix.size(), kLinkPrefix) != 0)
                 continue;
             lowerFile.clear();
-            appendLower(lowerFile, std::string_view(meaning).substr(kLinkPrefix.size()));
+            appendLower(lowerFile, meaning.substr(kLinkPrefix.size()));
             lowerFile += ".dat";
             links.push_back(Link{keyOf(lowerFile, field.Value.str()), static_cast<std::uint32_t>(i + 1), place});
         }
@@ -122,8 +132,10 @@ void ReverseLinkIndex::indexFile(AppContext& ctx, std::size_t f)
     const clsStructure& node = *ctx.Files[f];
     file.Node = &node;
     file.Order.reserve(node.SubStructs.Count());
+    // The meanings of a definition line are the same for every element read through it.
+    MeaningCache meanings(ctx);
     for (std::size_t e = 0; e < node.SubStructs.Count(); ++e)
-        file.Order.push_back(newSource(ctx, *node.SubStructs[e]));
+        file.Order.push_back(newSource(*node.SubStructs[e], meanings));
 }
 
 void ReverseLinkIndex::build(AppContext& ctx)

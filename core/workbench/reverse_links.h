@@ -12,6 +12,7 @@ namespace quelmar {
 
 struct AppContext;
 struct clsStructure;
+class MeaningCache;
 
 // Who links here: for every top-level element, the link fields it holds (at any depth),
 // and from every link target (file name, id) back to the elements holding such links.
@@ -67,6 +68,7 @@ private:
     bool appendLinks(AppContext& ctx, std::uint32_t f, std::uint32_t e, std::vector<FieldRef>& refs) const;
     void indexFile(AppContext& ctx, std::size_t f);
     std::uint32_t newSource(AppContext& ctx, const clsStructure& element);
+    std::uint32_t newSource(const clsStructure& element, MeaningCache& meanings);
     void dropSource(std::uint32_t slot);
     std::uint32_t keyOf(const std::string& lowerFile, const std::string& id);
 
