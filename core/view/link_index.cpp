@@ -1,5 +1,6 @@
 #include "view/link_index.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "app/context.h"
@@ -55,11 +56,10 @@ LinkIndex::FileIds LinkIndex::MakeIds(const clsStructure& file)
 {
     FileIds ids;
     const std::size_t count = file.SubStructs.Count();
-    ids.Ids.reserve(count);
+    ids.Ids.Reserve(count);
     for (std::size_t e = 0; e < count; ++e) {
         PrefetchNodeFarAhead(file.SubStructs, e);
-        // The first of an id wins.
-        ids.Ids.try_emplace(std::string(file.SubStructs[e]->id().view()), static_cast<int>(e + 1));
+        ids.Ids.Add(file.SubStructs[e]->id().view(), static_cast<int>(e + 1));
     }
     ids.Node = &file;
     ids.Count = count;
@@ -83,6 +83,64 @@ void LinkIndex::TakeIds(const AppContext& ctx, int filePos, FileIds ids)
     const clsStructure& file = *ctx.Files[static_cast<std::size_t>(filePos - 1)];
     if (ids.Node == &file && ids.Count == file.SubStructs.Count())
         perFile_[static_cast<std::size_t>(filePos - 1)] = std::move(ids);
+}
+
+void LinkIndex::IdPositions::Reserve(std::size_t ids)
+{
+    std::size_t places = 16;
+    while (places < 2 * ids)
+        places *= 2;
+    if (places > places_.size())
+        grow(places);
+}
+
+std::size_t LinkIndex::IdPositions::placeOf(std::size_t hash, std::string_view id) const
+{
+    const std::size_t mask = places_.size() - 1;
+    for (std::size_t k = hash & mask;; k = (k + 1) & mask) {
+        const Place& place = places_[k];
+        if (place.Position == 0 ||
+            (place.Hash == hash && place.Size == id.size() && bytes_.compare(place.At, place.Size, id) == 0))
+            return k;
+    }
+}
+
+void LinkIndex::IdPositions::grow(std::size_t places)
+{
+    std::vector<Place> old = std::move(places_);
+    places_.assign(places, Place{});
+    const std::size_t mask = places - 1;
+    for (const Place& place : old) {
+        if (place.Position == 0)
+            continue;
+        std::size_t k = place.Hash & mask;
+        while (places_[k].Position != 0)
+            k = (k + 1) & mask;
+        places_[k] = place;
+    }
+}
+
+void LinkIndex::IdPositions::Add(std::string_view id, int position)
+{
+    if (2 * (taken_ + 1) > places_.size())
+        grow(std::max<std::size_t>(16, 2 * places_.size()));
+    const std::size_t hash = TextHash{}(id);
+    Place& place = places_[placeOf(hash, id)];
+    if (place.Position != 0)
+        return;
+    place.Hash = hash;
+    place.At = static_cast<std::uint32_t>(bytes_.size());
+    place.Size = static_cast<std::uint32_t>(id.size());
+    place.Position = position;
+    bytes_.append(id);
+    ++taken_;
+}
+
+int LinkIndex::IdPositions::Find(std::string_view id) const
+{
+    if (places_.empty())
+        return 0;
+    return places_[placeOf(TextHash{}(id), id)].Position;
 }
 
 int LinkIndex::FindFile(AppContext& ctx, std::string_view name)
@@ -123,12 +181,12 @@ int LinkIndex::FindElement(AppContext& ctx, int filePos, std::string_view id)
     if (!ids.Built || ids.Node != &file || ids.Count != file.SubStructs.Count())
         rebuildIds(file, ids);
     for (int attempt = 0; attempt < 2; ++attempt) {
-        auto hit = ids.Ids.find(id);
-        if (hit == ids.Ids.end())
+        const int position = ids.Ids.Find(id);
+        if (position == 0)
             return 0;
-        const std::size_t e = static_cast<std::size_t>(hit->second - 1);
-        if (e < file.SubStructs.Count() && std::string_view(file.SubStructs[e]->id().str()) == id)
-            return hit->second;
+        const std::size_t e = static_cast<std::size_t>(position - 1);
+        if (e < file.SubStructs.Count() && file.SubStructs[e]->id().view() == id)
+            return position;
         rebuildIds(file, ids);
     }
     return 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -29,12 +30,37 @@ public:
     // The context's index, made current.
     static LinkIndex& Of(AppContext& ctx);
 
+    // Ids and the position of the first element of each: one array of places and one text
+    // of the ids' bytes, so that a file of many elements costs no allocation per id.
+    class IdPositions {
+    public:
+        void Reserve(std::size_t ids);
+        // Adds `id` at `position` (1-based) unless it is there already: the first of an id wins.
+        void Add(std::string_view id, int position);
+        // The position of `id`; 0 for none.
+        int Find(std::string_view id) const;
+
+    private:
+        struct Place {
+            std::size_t Hash = 0;
+            std::uint32_t At = 0, Size = 0;  // of the id in bytes_
+            int Position = 0;                // 0: a free place
+        };
+        // Where `id` is, or the free place it would take.
+        std::size_t placeOf(std::size_t hash, std::string_view id) const;
+        void grow(std::size_t places);
+
+        std::vector<Place> places_;  // a power of two of them, at most half taken
+        std::string bytes_;
+        std::size_t taken_ = 0;
+    };
+
     // The ids of one file, as FindElement makes them on first use.
     struct FileIds {
         const clsStructure* Node = nullptr;
         std::size_t Count = 0;
         bool Built = false;
-        std::unordered_map<std::string, int, TextHash, std::equal_to<>> Ids;
+        IdPositions Ids;
     };
     // Whether FindElement has the ids of file `filePos` at hand.
     bool HasIds(const AppContext& ctx, int filePos) const;

@@ -46,4 +46,24 @@ TEST(LinkIndex, IdsMadeAheadAreTakenOnlyForTheFileAsItIsNow)
     EXPECT_EQ(index.FindElement(s.Ctx, 2, "9"), 1);
 }
 
+// The table of ids grows as ids come, keeps the first position of each, and knows an id
+// only by all its bytes.
+TEST(LinkIndex, IdPositionsKeepTheFirstOfEveryIdThroughGrowth)
+{
+    LinkIndex::IdPositions ids;
+    for (int i = 0; i < 10000; ++i)
+        ids.Add(std::to_string(i % 7000), i + 1);
+    ids.Add("", 20001);
+    ids.Add(std::string("a\0b", 3), 20002);
+    ids.Add("", 20003);
+    for (int i = 0; i < 7000; ++i)
+        ASSERT_EQ(ids.Find(std::to_string(i)), i + 1) << i;
+    EXPECT_EQ(ids.Find("7000"), 0);
+    EXPECT_EQ(ids.Find("01"), 0);
+    EXPECT_EQ(ids.Find(""), 20001);
+    EXPECT_EQ(ids.Find(std::string("a\0b", 3)), 20002);
+    EXPECT_EQ(ids.Find("a"), 0);
+    EXPECT_EQ(LinkIndex::IdPositions().Find("1"), 0);
+}
+
 } // namespace
