@@ -88,8 +88,8 @@ void LogFile::WriteInto(LogFile& to)
             to.note(number, lines);
             continue;
         }
-        // Into a log file: the lines straight into its buffer. A big data set logs
-        // megabytes, written while the load waits for nothing else.
+        // Else as the log is told them: into a log file, straight into its buffer (a big
+        // data set logs megabytes, written while the load waits for nothing else).
         if (lines == kPlainText)
             to << std::string_view(texts_[b.Text]);
         else
@@ -113,29 +113,31 @@ void LogFile::write()
     used_ = 0;
 }
 
+char* LogFile::buffer()
+{
+    if (!buffer_)
+        buffer_ = std::make_unique_for_overwrite<char[]>(kBuffer);
+    return buffer_.get();
+}
+
 void LogFile::put(std::string_view text)
 {
     if (!out_.is_open())
         return;
-    if (!buffer_)
-        buffer_ = std::make_unique_for_overwrite<char[]>(kBuffer);
     if (text.size() > kBuffer - used_) {
         write();
         if (text.size() >= kBuffer) {
-            if (out_.is_open())
-                out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+            out_.write(text.data(), static_cast<std::streamsize>(text.size()));
             return;
         }
     }
-    std::memcpy(buffer_.get() + used_, text.data(), text.size());
+    std::memcpy(buffer() + used_, text.data(), text.size());
     used_ += text.size();
 }
 
 void LogFile::putLine(std::int64_t linesBefore, std::string_view header)
 {
     static constexpr std::size_t kMostDigits = 20;
-    if (!buffer_)
-        buffer_ = std::make_unique_for_overwrite<char[]>(kBuffer);
     const std::size_t most = kMostDigits + 2 + header.size() + 2;
     if (most > kBuffer - used_) {
         write();
@@ -147,15 +149,15 @@ void LogFile::putLine(std::int64_t linesBefore, std::string_view header)
             return;
         }
     }
-    char* at = buffer_.get() + used_;
-    at = std::to_chars(at, at + kMostDigits, linesBefore).ptr;
+    char* const start = buffer();
+    char* at = std::to_chars(start + used_, start + used_ + kMostDigits, linesBefore).ptr;
     *at++ = ' ';
     *at++ = ' ';
     std::memcpy(at, header.data(), header.size());
     at += header.size();
     *at++ = '\r';
     *at++ = '\n';
-    used_ = static_cast<std::size_t>(at - buffer_.get());
+    used_ = static_cast<std::size_t>(at - start);
 }
 
 } // namespace quelmar

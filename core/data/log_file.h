@@ -63,13 +63,14 @@ private:
     // Bytes wait in a buffer of this size and go to the file when it is full.
     static constexpr std::size_t kBuffer = std::size_t(1) << 18;
     void write();
+    char* buffer();  // made on first use
     void put(std::string_view text);
     // The line of a block read, made in the buffer itself: a big data set logs a line per
     // nested block, and the log is written while the load waits for it.
     void putLine(std::int64_t linesBefore, std::string_view header);
 
     std::ofstream out_;
-    std::unique_ptr<char[]> buffer_;  // made on first use
+    std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
     bool inMemory_ = false;
     // In memory: eight bytes a line, in pages that never move, and the texts once each.

@@ -50,8 +50,6 @@ void LinkIndex::rebuildFiles(AppContext& ctx)
     valid_ = true;
 }
 
-void LinkIndex::rebuildIds(const clsStructure& file, FileIds& ids) { ids = MakeIds(file); }
-
 LinkIndex::FileIds LinkIndex::MakeIds(const clsStructure& file)
 {
     FileIds ids;
@@ -67,22 +65,27 @@ LinkIndex::FileIds LinkIndex::MakeIds(const clsStructure& file)
     return ids;
 }
 
+bool LinkIndex::FileIds::Of(const clsStructure& file) const
+{
+    return Built && Node == &file && Count == file.SubStructs.Count();
+}
+
+bool LinkIndex::inIndex(const AppContext& ctx, int filePos) const
+{
+    return current(ctx) && filePos >= 1 && static_cast<std::size_t>(filePos) <= perFile_.size();
+}
+
 bool LinkIndex::HasIds(const AppContext& ctx, int filePos) const
 {
-    if (!current(ctx) || filePos < 1 || static_cast<std::size_t>(filePos) > perFile_.size())
-        return false;
-    const FileIds& ids = perFile_[static_cast<std::size_t>(filePos - 1)];
-    const clsStructure& file = *ctx.Files[static_cast<std::size_t>(filePos - 1)];
-    return ids.Built && ids.Node == &file && ids.Count == file.SubStructs.Count();
+    const auto at = static_cast<std::size_t>(filePos - 1);
+    return inIndex(ctx, filePos) && perFile_[at].Of(*ctx.Files[at]);
 }
 
 void LinkIndex::TakeIds(const AppContext& ctx, int filePos, FileIds ids)
 {
-    if (!current(ctx) || filePos < 1 || static_cast<std::size_t>(filePos) > perFile_.size() || HasIds(ctx, filePos))
-        return;
-    const clsStructure& file = *ctx.Files[static_cast<std::size_t>(filePos - 1)];
-    if (ids.Node == &file && ids.Count == file.SubStructs.Count())
-        perFile_[static_cast<std::size_t>(filePos - 1)] = std::move(ids);
+    const auto at = static_cast<std::size_t>(filePos - 1);
+    if (inIndex(ctx, filePos) && !perFile_[at].Of(*ctx.Files[at]) && ids.Of(*ctx.Files[at]))
+        perFile_[at] = std::move(ids);
 }
 
 void LinkIndex::IdPositions::Reserve(std::size_t ids)
@@ -178,8 +181,8 @@ int LinkIndex::FindElement(AppContext& ctx, int filePos, std::string_view id)
         return 0;
     const clsStructure& file = *ctx.Files[static_cast<std::size_t>(filePos - 1)];
     FileIds& ids = perFile_[static_cast<std::size_t>(filePos - 1)];
-    if (!ids.Built || ids.Node != &file || ids.Count != file.SubStructs.Count())
-        rebuildIds(file, ids);
+    if (!ids.Of(file))
+        ids = MakeIds(file);
     for (int attempt = 0; attempt < 2; ++attempt) {
         const int position = ids.Ids.Find(id);
         if (position == 0)
@@ -187,7 +190,7 @@ int LinkIndex::FindElement(AppContext& ctx, int filePos, std::string_view id)
         const std::size_t e = static_cast<std::size_t>(position - 1);
         if (e < file.SubStructs.Count() && file.SubStructs[e]->id().view() == id)
             return position;
-        rebuildIds(file, ids);
+        ids = MakeIds(file);
     }
     return 0;
 }

@@ -61,6 +61,8 @@ public:
         std::size_t Count = 0;
         bool Built = false;
         IdPositions Ids;
+        // Whether these are the ids of `file` as it is now (as far as its element count tells).
+        bool Of(const clsStructure& file) const;
     };
     // Whether FindElement has the ids of file `filePos` at hand.
     bool HasIds(const AppContext& ctx, int filePos) const;
@@ -71,11 +73,11 @@ public:
     void TakeIds(const AppContext& ctx, int filePos, FileIds ids);
 
 private:
-
     int findFile(AppContext& ctx, std::string_view name);
     void rebuildFiles(AppContext& ctx);
-    void rebuildIds(const clsStructure& file, FileIds& ids);
     bool current(const AppContext& ctx) const;
+    // Whether the index is current and holds a place for file `filePos`.
+    bool inIndex(const AppContext& ctx, int filePos) const;
 
     bool valid_ = false;
     unsigned long version_ = 0;
