@@ -309,6 +309,7 @@ struct Result {
     double PageTypical = 0;
     std::size_t PageTypicalBytes = 0;
     double PageBig = 0;
+    double PageBigWhole = 0;
     std::size_t PageBigBytes = 0;
     long long BigRows = 0, BigTiles = 0;
     double LinkCheck = 0;
@@ -427,7 +428,14 @@ Result measure(const std::string& self, long long lines, const std::string& root
     if (worldRow >= 0) {
         r.BigRows = countRows(ctx.Files.Item(mapsPos)->Sub(worldRow + 1));
         ctx.List1.ListIndex = worldRow;
-        r.PageBig = bestOf(repeat, [&] { r.PageBigBytes = BuildEntryPage(ctx).value_or("").size(); });
+        // Made piece by piece, as `quelmar-cli page` and the view write it out; the pieces are
+        // counted here, not written. Built whole into one string, for comparison.
+        r.PageBig = bestOf(repeat, [&] {
+            r.PageBigBytes = 0;
+            if (const auto pieces = EntryPageInPieces(ctx))
+                pieces->Write([&](std::string_view piece) { r.PageBigBytes += piece.size(); });
+        });
+        r.PageBigWhole = bestOf(repeat, [&] { BuildEntryPage(ctx); });
     }
 
     // Wall clock: the check finds the broken links of the files on threads of their own.
@@ -573,6 +581,7 @@ void printTable(const std::vector<long long>& sizes, const std::vector<Result>& 
         {"  its nested tiles", [](const Result& r) { return std::to_string(r.BigTiles); }, "", {}},
         {"  its table rows", [](const Result& r) { return std::to_string(r.BigRows); }, "", {}},
         {"  its size (MB)", [](const Result& r) { return fixed(r.PageBigBytes / 1e6, 1); }, "", {}},
+        {"  built whole in one string (ms)", [](const Result& r) { return ms(r.PageBigWhole); }, "", {}},
         {"link check (ms)", [](const Result& r) { return ms(r.LinkCheck); }, "", {}},
         {"link check / load", [](const Result& r) { return ratio(r.LinkCheck, r.Load); }, "<= 0.5",
          [](const Result& r) { return r.LinkCheck <= 0.5 * r.Load; }},

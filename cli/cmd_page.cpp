@@ -1,6 +1,7 @@
 #include <iostream>
 
 #include "commands.h"
+#include "text/vb_error.h"
 #include "view/page.h"
 
 namespace quelmar::cli {
@@ -33,12 +34,22 @@ int page(Invocation& inv)
         return kCannotRun;
     }
     ctx.List1.ListIndex = static_cast<int>(e - 1);
-    const std::optional<std::string> text = view ? BuildViewPage(ctx) : BuildEntryPage(ctx);
+    const std::optional<PagePieces> text = view ? ViewPageInPieces(ctx) : EntryPageInPieces(ctx);
     if (!text)
         return kCannotRun;
-    if (!WriteTempHtml(ctx, *text))
-        std::cerr << "quelmar-cli: cannot write " << ctx.StateFile("temp.html") << "\n";
-    std::cout.write(text->data(), static_cast<std::streamsize>(text->size()));
+    // The page goes to temp.html and to standard output as it is made: a page of many
+    // megabytes is never held whole.
+    const TextPieces::Sink print = [](std::string_view piece) {
+        std::cout.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    };
+    try {
+        if (!WriteTempHtmlEchoed(ctx, *text, print))
+            std::cerr << "quelmar-cli: cannot write " << ctx.StateFile("temp.html") << "\n";
+    } catch (const VbError& err) {
+        std::cout.flush();
+        std::cerr << "quelmar-cli: the page broke off: " << err.what() << "\n";
+        return kCannotRun;
+    }
     std::cout.flush();
     return kOk;
 }

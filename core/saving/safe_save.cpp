@@ -226,13 +226,21 @@ void SafeReplaceFile(FileSystem& fs, const std::string& givenPath, const TextPie
 
 bool ReplaceProgramFile(FileSystem& fs, const std::string& path, const std::string& bytes)
 {
+    return ReplaceProgramFile(fs, path, WholeText(bytes));
+}
+
+bool ReplaceProgramFile(FileSystem& fs, const std::string& path, const TextPieces& bytes)
+{
     try {
         Scratch fresh(fs);
         const int handle = createFresh(fs, path + ".new", fresh);
         // The program's own files are rebuilt on every page and at every exit: they are
         // not worth a flush to the disk.
         try {
-            fs.Write(handle, fresh.path(), bytes.data(), bytes.size());
+            if (const std::string* whole = bytes.Whole())
+                fs.Write(handle, fresh.path(), whole->data(), whole->size());
+            else
+                bytes.Write([&](std::string_view piece) { fs.Write(handle, fresh.path(), piece.data(), piece.size()); });
         } catch (...) {
             closeAfterFailure(fs, handle, fresh.path());
             throw;

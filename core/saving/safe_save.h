@@ -38,6 +38,9 @@ void SafeReplaceFile(FileSystem& fs, const std::string& path, const TextPieces& 
 // anew through a new file renamed over it: a symbolic link at its name is replaced, never
 // followed into another file. False when it could not be written (the old file stays).
 bool ReplaceProgramFile(FileSystem& fs, const std::string& path, const std::string& bytes);
+// The same for a text made piece by piece, each piece written as it comes. What the text
+// throws other than a FileError goes on to the caller, the file as it was left in place.
+bool ReplaceProgramFile(FileSystem& fs, const std::string& path, const TextPieces& bytes);
 // The same, but the file it replaces is first renamed to `path` + ".old" and left there for
 // the caller to remove (`former`: that name, empty when nothing was moved aside): taking
 // a big file's pages away keeps the file system busy for a while, which a caller in a hurry

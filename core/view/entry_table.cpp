@@ -18,20 +18,30 @@ namespace quelmar {
 namespace {
 
 constexpr std::string_view kLinkPrefix = "link:";
+constexpr std::size_t kPageWindow = 64 * 1024;
 
 // Writes into a page under construction through a pointer: a page of hundreds of thousands
 // of rows would otherwise spend much of its time in the checks and calls of many small
 // appends. Room asks for a bound of what the next few writes need; the text behind what
-// was written is scratch until the writer ends.
+// was written is scratch until the writer ends. With a sink, what is written goes on to it
+// in pieces of about kPagePiece bytes, and the text holds only the piece being made.
 class PageWriter {
 public:
-    explicit PageWriter(std::string& out) : out_(out), used_(out.size()) {}
+    explicit PageWriter(std::string& out, const TextPieces::Sink* sink = nullptr)
+        : out_(out), used_(out.size()), sink_(sink)
+    {
+    }
     ~PageWriter() { out_.resize(used_); }
     PageWriter(const PageWriter&) = delete;
     PageWriter& operator=(const PageWriter&) = delete;
 
     char* Room(std::size_t n)
     {
+        // Only here, where no write is under way: what was handed out before is complete.
+        if (sink_ && used_ >= kPagePiece) {
+            (*sink_)(std::string_view(out_.data(), used_));
+            used_ = 0;
+        }
         if (out_.size() - used_ < n)
             out_.resize(used_ + std::max(n, kWindow));  // a window at a time: resize fills what it adds
         return out_.data() + used_;
@@ -46,9 +56,10 @@ public:
     void Resume() { used_ = out_.size(); }
 
 private:
-    static constexpr std::size_t kWindow = 64 * 1024;
+    static constexpr std::size_t kWindow = kPageWindow;
     std::string& out_;
     std::size_t used_;
+    const TextPieces::Sink* sink_;
 };
 
 template <std::size_t N>
@@ -259,15 +270,19 @@ void appendTable(TableWalk& w, const clsStructure& St, std::string& idStr, int l
 }
 
 void appendTopTable(AppContext& ctx, std::string& out, const clsStructure& St, const std::string& idStr, int level,
-                    const ViewLimit& limit)
+                    const ViewLimit& limit, const TextPieces::Sink* sink)
 {
     const std::size_t estimate = estimateTable(St, idStr.size(), level, limit);
-    out.reserve(out.size() + estimate + estimate / 4);
+    std::size_t room = estimate + estimate / 4;
+    // Handed on in pieces, the text holds a piece and the writes that complete it.
+    if (sink)
+        room = std::min(room, kPagePiece + kPageWindow);
+    out.reserve(out.size() + room);
     // A page of many megabytes is written once, front to back.
     if (out.capacity() - out.size() >= kLargePage)
         platform::AdviseLargePages(out.data() + out.size(), out.capacity() - out.size());
     std::string path = idStr;
-    TableWalk walk{ctx, PageWriter(out), MeaningCache(ctx), limit};
+    TableWalk walk{ctx, PageWriter(out, sink), MeaningCache(ctx), limit};
     appendTable(walk, St, path, level);
 }
 
@@ -286,13 +301,19 @@ long long readPosition(std::string_view part)
 
 void AppendTable(AppContext& ctx, std::string& out, const clsStructure& St, const std::string& idStr, int level)
 {
-    appendTopTable(ctx, out, St, idStr, level, ViewLimit{});
+    appendTopTable(ctx, out, St, idStr, level, ViewLimit{}, nullptr);
 }
 
 void AppendViewTable(AppContext& ctx, std::string& out, const clsStructure& St, const std::string& idStr,
                      const std::set<std::string>* shownWhole, int level)
 {
-    appendTopTable(ctx, out, St, idStr, level, ViewLimit{true, shownWhole});
+    appendTopTable(ctx, out, St, idStr, level, ViewLimit{true, shownWhole}, nullptr);
+}
+
+void AppendTableInPieces(AppContext& ctx, std::string& out, const clsStructure& St, const std::string& idStr,
+                         bool forView, const std::set<std::string>* shownWhole, const TextPieces::Sink& sink)
+{
+    appendTopTable(ctx, out, St, idStr, 1, ViewLimit{forView, shownWhole}, &sink);
 }
 
 std::string GetTable(AppContext& ctx, const clsStructure& St, const std::string& idStr, int level)

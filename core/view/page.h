@@ -1,12 +1,16 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+
+#include "saving/text_pieces.h"
 
 namespace quelmar {
 
 struct AppContext;
+class FileSystem;
 
 // Fills the element list with the elements of every file node named FName (any letter
 // case) and makes the last of them the shown file. Shows no page.
@@ -27,12 +31,41 @@ std::optional<std::string> BuildEntryPage(AppContext& ctx);
 inline constexpr int kViewRowLimit = 1000;
 std::optional<std::string> BuildViewPage(AppContext& ctx);
 
+// A page made for where it goes (temp.html, standard output), piece by piece: the same bytes
+// as BuildEntryPage's or BuildViewPage's, but a page of many megabytes is never held whole.
+// Each Write makes it anew from the program's state as it is then. Should the element's
+// table fail after its first piece went on (the element itself is looked up before), the
+// VbError goes on to the caller; a page built whole is cut before the table instead.
+class PagePieces final : public TextPieces {
+public:
+    PagePieces(AppContext& ctx, bool forView, const std::set<std::string>* shownWhole)
+        : ctx_(ctx), forView_(forView), shownWhole_(shownWhole)
+    {
+    }
+    void Write(const Sink& sink) const override;
+
+private:
+    AppContext& ctx_;
+    bool forView_;
+    const std::set<std::string>* shownWhole_;
+};
+// The page BuildEntryPage builds, and the one BuildViewPage builds; nothing while no row is
+// selected.
+std::optional<PagePieces> EntryPageInPieces(AppContext& ctx);
+std::optional<PagePieces> ViewPageInPieces(AppContext& ctx);
+
 // The start page: the style sheet, the heading and a link to every file.
 std::string BuildStartPage(AppContext& ctx);
 
 // Writes a page to temp.html in the program folder, replacing it whole, bytes unchanged;
 // false when it could not be written completely.
 bool WriteTempHtml(AppContext& ctx, const std::string& page);
+bool WriteTempHtml(AppContext& ctx, const TextPieces& page);
+// The same, handing every byte of the page to `echo` as well, once and in order (the page
+// goes to temp.html and to standard output as it is made). When temp.html cannot be
+// written, the page is made again and `echo` gets the rest of it; false then.
+bool WriteTempHtmlEchoed(AppContext& ctx, const TextPieces& page, const TextPieces::Sink& echo);
+bool WriteTempHtmlEchoed(AppContext& ctx, const TextPieces& page, const TextPieces::Sink& echo, FileSystem& fs);
 
 // Selects a row of the element list (-1 for none) as the program does; like a click on the
 // row, a selection shows that element's page.

@@ -1,10 +1,14 @@
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include "editing/entries.h"
+#include "failing_fs.h"
+#include "text/vb_error.h"
 #include "links_set.h"
 #include "messages.h"
 #include "saving/writer.h"
 #include "tools/search.h"
+#include "view/entry_table.h"
 #include "view/navigation.h"
 #include "view/page.h"
 #include "view_sets.h"
@@ -324,6 +328,91 @@ TEST(HugePages, ALongerTableShowsItsFirstRowsAndALinkToTheRest)
     BuildViewPage(s.Ctx);
     s.Ctx.List1.ListIndex = 0;
     EXPECT_EQ(*BuildViewPage(s.Ctx), view);
+}
+
+std::vector<std::string> piecesOf(const std::optional<PagePieces>& page)
+{
+    std::vector<std::string> out;
+    page.value().Write([&](std::string_view piece) { out.emplace_back(piece); });
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& pieces)
+{
+    std::string out;
+    for (const auto& piece : pieces)
+        out += piece;
+    return out;
+}
+
+TEST(HugePages, APageMadeInPiecesIsThePageBuiltWhole)
+{
+    MapSet s(40000);
+    ASSERT_TRUE(s.Loaded);
+    const std::string whole = *BuildEntryPage(s.Ctx);
+    const std::vector<std::string> pieces = piecesOf(EntryPageInPieces(s.Ctx));
+    ASSERT_GT(pieces.size(), 3u) << whole.size() << " bytes";
+    for (const auto& piece : pieces) {
+        EXPECT_FALSE(piece.empty());
+        EXPECT_LT(piece.size(), kPagePiece + 4096);
+    }
+    EXPECT_EQ(joined(pieces), whole);
+
+    // The view's page: cut, then shown whole through its link, as temp.html gets it.
+    const std::string cut = *BuildViewPage(s.Ctx);
+    EXPECT_EQ(joined(piecesOf(ViewPageInPieces(s.Ctx))), cut);
+    ShowEntry(s.Ctx, false);
+    EXPECT_EQ(s.Set.ReadProgram("temp.html"), cut);
+    EXPECT_TRUE(Go(s.Ctx, "more1-1-1:///"));
+    EXPECT_EQ(s.Set.ReadProgram("temp.html"), whole);
+    EXPECT_EQ(joined(piecesOf(ViewPageInPieces(s.Ctx))), whole);
+
+    s.Ctx.List1.ListIndex = -1;
+    EXPECT_FALSE(EntryPageInPieces(s.Ctx));
+    EXPECT_FALSE(ViewPageInPieces(s.Ctx));
+}
+
+// Wherever writing temp.html fails, the echo (standard output) gets the whole page once, and
+// temp.html stays as it was, nothing left beside it.
+TEST(HugePages, TheEchoOfAPageGetsItOnceWhereverTempHtmlFails)
+{
+    using Op = test::FailingFileSystem::Op;
+    MapSet s(40000);
+    ASSERT_TRUE(s.Loaded);
+    const std::string whole = *BuildEntryPage(s.Ctx);
+    const struct {
+        const char* label;
+        std::optional<Op> op;
+        int nth;
+    } cases[] = {{"no failure", std::nullopt, 0},      {"creating the file", Op::CreateNew, 1},
+                 {"its first piece", Op::Write, 1},    {"its third piece", Op::Write, 3},
+                 {"closing it", Op::Close, 1},         {"renaming it", Op::Rename, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(WriteTempHtml(s.Ctx, "before"));
+        test::FailingFileSystem fs;
+        if (c.op)
+            fs.FailAt(*c.op, c.nth);
+        std::string echo;
+        const bool written = WriteTempHtmlEchoed(s.Ctx, *EntryPageInPieces(s.Ctx),
+                                                 [&](std::string_view piece) { echo += piece; }, fs);
+        EXPECT_EQ(written, !c.op);
+        EXPECT_EQ(echo.size(), whole.size());
+        EXPECT_TRUE(echo == whole);
+        EXPECT_EQ(s.Set.ReadProgram("temp.html"), c.op ? "before" : whole);
+        for (const auto& entry : std::filesystem::directory_iterator(s.Set.ProgramDir))
+            EXPECT_EQ(entry.path().filename().string().find("temp.html."), std::string::npos) << entry.path();
+    }
+
+    // What the page's receiver throws goes on; the file stays as it was.
+    int pieces = 0;
+    EXPECT_THROW(WriteTempHtmlEchoed(s.Ctx, *EntryPageInPieces(s.Ctx),
+                                     [&](std::string_view) {
+                                         if (++pieces == 2)
+                                             throw VbError::SubscriptOutOfRange();
+                                     }),
+                 VbError);
+    EXPECT_EQ(s.Set.ReadProgram("temp.html"), "before");
 }
 
 TEST(HugePages, AFoundFieldBehindTheLimitIsShownWhole)
