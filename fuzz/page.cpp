@@ -1,6 +1,7 @@
 // The pages of what a load of fuzzed files gives: the start page, and the page of every
 // element (the first ones and the last of each file, when a file holds many). Every page
-// must hold only the program's own tags and link targets.
+// must hold only the program's own tags and link targets, and be made piece by piece as it
+// is built whole.
 #include <algorithm>
 #include <cstdio>
 
@@ -16,6 +17,25 @@ void checkPage(const std::string& page)
     const std::string fault = fuzz::CheckPage(page);
     if (!fault.empty()) {
         std::fprintf(stderr, "page check: %s\n", fault.c_str());
+        std::abort();
+    }
+}
+
+// The page made piece by piece, as it is written to temp.html, must be the page built whole.
+void checkPieces(AppContext& ctx, const std::string& page)
+{
+    std::string joined;
+    if (auto pieces = EntryPageInPieces(ctx))
+        pieces->Write([&](std::string_view piece) {
+            if (piece.empty()) {
+                std::fprintf(stderr, "an empty piece of a page\n");
+                std::abort();
+            }
+            joined += piece;
+        });
+    if (joined != page) {
+        std::fprintf(stderr, "the page made in pieces (%zu bytes) is not the page (%zu bytes)\n", joined.size(),
+                     page.size());
         std::abort();
     }
 }
@@ -46,14 +66,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             ctx.List1.ListIndex = static_cast<int>(e);
             if (auto page = BuildEntryPage(ctx)) {
                 checkPage(*page);
-                built += page->size();
+                checkPieces(ctx, *page);
+                built += 2 * page->size();
             }
         }
     }
     // A shown file index that names no file still gives a page, without its table.
     ctx.ShownFileIndex = static_cast<int>(ctx.Files.Count() + 1);
     ctx.List1.ListIndex = 0;
-    if (auto page = BuildEntryPage(ctx))
+    if (auto page = BuildEntryPage(ctx)) {
         checkPage(*page);
+        checkPieces(ctx, *page);
+    }
     return 0;
 }
