@@ -210,6 +210,10 @@ void ShowEntry(AppContext& ctx, bool OnlyRefresh)
     bool written = false;
     try {
         written = WriteTempHtml(ctx, *page);
+        // Made all the same, as a page always was: the tokenizer is left on the same line
+        // whether temp.html took the page or not.
+        if (!written)
+            page->Write([](std::string_view) {});
     } catch (const VbError&) {
         // The table failed after its first pieces were written: the page built whole is cut
         // before the table instead.

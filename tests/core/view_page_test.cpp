@@ -126,6 +126,18 @@ TEST(Page, TempHtmlThatCannotBeWrittenLeavesTheViewAsItWas)
     EXPECT_TRUE(s.UI.Navigations.empty());
     EXPECT_EQ(s.UI.Refreshes, 0);
     EXPECT_FALSE(WriteTempHtml(s.Ctx, "x"));
+
+    // Where not even a new file can be made, the page is made all the same: the tokenizer is
+    // where making it leaves it.
+    s.Ctx.Parser.ParseLine("int elsewhere");
+    BuildViewPage(s.Ctx);
+    const std::string left = s.Ctx.Parser.LineText();
+    ASSERT_NE(left, "int elsewhere");
+    s.Ctx.ProgramDir += quelmar::test::kSep + std::string("gone");
+    s.Ctx.Parser.ParseLine("int elsewhere");
+    ShowEntry(s.Ctx, false);
+    EXPECT_TRUE(s.UI.Navigations.empty());
+    EXPECT_EQ(s.Ctx.Parser.LineText(), left);
 }
 
 TEST(Page, StartPageMatchesByteForByte)
