@@ -240,7 +240,8 @@ bool ReplaceProgramFile(FileSystem& fs, const std::string& path, const TextPiece
             if (const std::string* whole = bytes.Whole())
                 fs.Write(handle, fresh.path(), whole->data(), whole->size());
             else
-                bytes.Write([&](std::string_view piece) { fs.Write(handle, fresh.path(), piece.data(), piece.size()); });
+                bytes.Write(
+                    [&](std::string_view piece) { fs.Write(handle, fresh.path(), piece.data(), piece.size()); });
         } catch (...) {
             closeAfterFailure(fs, handle, fresh.path());
             throw;
